@@ -1,0 +1,526 @@
+// The download routine against the clock simulator over TCP: what reaches each file, the
+// progress lines, the failure paths, the converter binding and the clearing that only ever
+// clears what was written.
+#include <gtest/gtest.h>
+
+#include <clocklink/ClsMirsol.h>
+#include <clocklink/EventPump.h>
+#include <clocklink/FComm.h>
+#include <clocksim/simulator.h>
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "Basic.h"
+#include "ClsCfgFile.h"
+#include "ClsListaEmpresas.h"
+#include "ClsListaRelojes.h"
+#include "ClsTarjetas.h"
+#include "CollectPunches.h"
+#include "Globals.h"
+
+using collect::LineStyle;
+
+namespace {
+
+const LineStyle kStart{true, collect::kBlue};
+
+basic::DateTime now() { return basic::Now(); }
+
+// A punch of this month (the host's year rule then gives this year).
+clocksim::Punch punch(const std::string& card, int day, int hour, int minute, int reader = 1) {
+  clocksim::Punch p;
+  p.year = now().year;
+  p.month = now().month;
+  p.day = day;
+  p.hour = hour;
+  p.minute = minute;
+  p.reader = reader;
+  p.card = card;
+  return p;
+}
+
+// The date as the default pattern writes it.
+std::string date(int day) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%02d/%02d/%04d", day, now().month, now().year);
+  return b;
+}
+
+std::vector<std::string> linesOf(const std::string& bytes) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) end = bytes.size();
+    out.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return out;
+}
+
+struct ScriptedConverter : collect::Converter {
+  int32_t code = 1;
+  std::vector<std::pair<std::string, std::string>> calls;
+  bool convert(const std::string& in, const std::string& out, int32_t& result,
+               std::string&) override {
+    calls.emplace_back(in, out);
+    result = code;
+    return true;
+  }
+};
+
+// A clock as scripted codes: what the link never gives (a negative count that is no failure
+// code, a clearing that cannot open its port).
+struct ScriptedClock : collect::ClockOps {
+  int32_t count = 0;
+  int32_t clearCode = -100;
+  std::vector<int> ops;
+  int32_t recordProcess(int16_t op, int16_t) override {
+    ops.push_back(op);
+    return op == 1 ? count : op == 4 ? clearCode : -200;
+  }
+  std::string recordGet(int32_t) override { return {}; }
+  int32_t regCount() const override { return 0; }
+  int32_t regCountErr() const override { return 0; }
+  int32_t fetchedSteps() const override { return 0; }
+  std::string statusGet() override { return {}; }
+};
+
+class CollectPunchesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start(0); }
+  void TearDown() override {
+    collect::testing::setStepHook(nullptr);
+    clocklink::setEventPump(nullptr);
+    mirsol.reset();
+    sim.reset();
+  }
+  // The simulator of `model` on TCP, the clock object configured for it.
+  void start(int model, bool pty = false) {
+    mirsol.reset();
+    clocksim::Options options;
+    options.model = model;
+    sim = std::make_unique<clocksim::Simulator>(options);
+    if (!cfg) gCfgFile = cfg = new ClsCfgFile();  // the data folder deletes it
+    mirsol = std::make_unique<clocklink::ClsMirsol>();
+    mirsol->SetTimeOut(3);
+    if (pty) {
+      ::setenv("VELTA_COM57", sim->openPty().c_str(), 1);
+      ASSERT_EQ(mirsol->SetTimeRecorder("1", static_cast<int16_t>(model), "COM57", "9600", "", 1,
+                                        "", 0, 0, 0, 0),
+                -100);
+    } else {
+      ASSERT_EQ(mirsol->SetTimeRecorder("1", static_cast<int16_t>(model), "COM1", "9600", "", 1,
+                                        "127.0.0.1", 2, 0, sim->listenTcp(), 5),
+                -100);
+    }
+    ops = std::make_unique<collect::MirsolClockOps>(*mirsol);
+    modelo = static_cast<int16_t>(model);
+  }
+  collect::CollectContext context(collect::ClockOps& clock, collect::Converter& c) {
+    return collect::CollectContext{clock, *cfg, tipo, modelo, folder.path(), c};
+  }
+  int16_t collect(int16_t dropDup = 0, int16_t console = 0, const std::string& dir = "",
+                  const std::string& name = "REGIS.MIR") {
+    auto ctx = context(*ops, converter);
+    return collect::collectPunches(ctx, list, dir.empty() ? folder.path() : dir, name, dropDup, 0,
+                                   console);
+  }
+  int16_t clear(int32_t downloaded) {
+    auto ctx = context(*ops, converter);
+    return collect::clearAfterDownload(ctx, list, downloaded);
+  }
+  std::vector<std::string> fileLines(const std::string& name) { return linesOf(folder.read(name)); }
+  void card(double number, const std::string& name, const std::string& legajo) {
+    CardRecord r;
+    r.version = ClsTarjetas::kVersion;
+    r.card = number;
+    r.name = name;
+    r.Legajo = legajo;
+    folder.write("VELTA.TAR", ClsTarjetas::encodeRecord(r));
+  }
+
+  apptest::TempDataFolder folder;
+  std::unique_ptr<clocksim::Simulator> sim;
+  std::unique_ptr<clocklink::ClsMirsol> mirsol;
+  std::unique_ptr<collect::MirsolClockOps> ops;
+  ScriptedConverter converter;
+  collect::VectorProgressList list;
+  ClsCfgFile* cfg = nullptr;
+  int16_t tipo = 1;
+  int16_t modelo = 0;
+};
+
+TEST_F(CollectPunchesTest, WritesEveryPunchInWindows1252AndReportsEachStep) {
+  card(1234, "PEÑA", "77");
+  sim->setPunches({punch("1234", 1, 8, 5), punch("5678", 2, 17, 30, 2)});
+  ASSERT_EQ(collect(), -100);
+  EXPECT_EQ(folder.read("REGIS.MIR"), "01234 " + date(1) +
+                                          " 08:05 01 01 PE\xD1"
+                                          "A\r\n05678 " +
+                                          date(2) + " 17:30 01 02\r\n");
+  const std::vector<collect::VectorProgressList::Line> expected = {
+      {">Lectura de Registraciones", kStart},
+      {"    Total: 00002", {}},
+      {"    Leídas: 00002", {}},
+      {"    Erróneas: 00000", {}},
+      {">Grabación: 00002/00002", {}},
+      {"Proceso finalizado", collect::kBlueLine}};
+  ASSERT_EQ(list.count(), static_cast<int>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(list.lines()[i].text, expected[i].text) << i;
+    EXPECT_EQ(list.lines()[i].style, expected[i].style) << i;
+  }
+  EXPECT_TRUE(folder.exists("OK.TMP"));
+  EXPECT_FALSE(folder.exists("ERRORES.TXT"));
+  EXPECT_FALSE(folder.exists("BACKUP.MIR"));
+  EXPECT_EQ(sim->clearCount(), 0u) << "collecting never clears";
+}
+
+TEST_F(CollectPunchesTest, AnEmptyClockWritesNothing) {
+  ASSERT_EQ(collect(), -100);
+  EXPECT_EQ(list.texts(),
+            (std::vector<std::string>{">Lectura de Registraciones", "Reloj sin registraciones"}));
+  EXPECT_EQ(list.style(2), collect::kRedLine);
+  EXPECT_FALSE(folder.exists("REGIS.MIR"));
+  EXPECT_FALSE(folder.exists("OK.TMP"));
+}
+
+TEST_F(CollectPunchesTest, OpeningCodesGiveTheirLineAndEndTheDownload) {
+  struct Case {
+    int32_t count;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {-5, {"    Total: -00005", "    Leídas: 00000", "    Erróneas: 00000"}},
+      {-101, {"No se pudieron bajar los datos del reloj"}},
+      {-200, {"No se pudieron bajar los datos del reloj"}},
+      {-300, {"No se pudo abrir el puerto de comunicaciones"}},
+      {-400, {"El puerto está siendo utilizado por otro dispositivo"}},
+      {-500, {"La comunicación con el modem no se ha establecido"}},
+  };
+  for (const Case& c : cases) {
+    ScriptedClock clock;
+    clock.count = c.count;
+    collect::VectorProgressList l;
+    auto ctx = context(clock, converter);
+    EXPECT_EQ(collect::collectPunches(ctx, l, folder.path(), "REGIS.MIR", 0, 0, 0), -200);
+    std::vector<std::string> want = {">Lectura de Registraciones"};
+    want.insert(want.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(l.texts(), want) << c.count;
+    if (c.count < -100) {
+      EXPECT_EQ(l.style(2), collect::kRedLine) << c.count;
+    }
+    // The download is always ended: a manual read's caller never closes the port.
+    EXPECT_EQ(clock.ops, (std::vector<int>{1, 3})) << c.count;
+    EXPECT_FALSE(folder.exists("REGIS.MIR"));
+  }
+}
+
+TEST_F(CollectPunchesTest, ACancelWritesWhatWasReceivedAndFails) {
+  sim->generatePunches(8, 3);
+  clocklink::setEventPump([this] {
+    if (mirsol->RegCount >= 3) mirsol->SetCancel(1);
+  });
+  ASSERT_EQ(collect(), -200);
+  EXPECT_EQ(fileLines("REGIS.MIR").size(), 3u);
+  const auto t = list.texts();
+  EXPECT_NE(std::find(t.begin(), t.end(), "No se pudieron bajar los datos del reloj"), t.end());
+  EXPECT_EQ(t.back(), "Proceso finalizado");
+  EXPECT_FALSE(folder.exists("OK.TMP"));
+  EXPECT_EQ(sim->punches().size(), 8u);
+}
+
+TEST_F(CollectPunchesTest, OnlyConsecutiveRepeatsAreDropped) {
+  const auto a = punch("1111", 3, 9, 0), b = punch("2222", 3, 9, 1);
+  sim->setPunches({a, a, b, a});
+  ASSERT_EQ(collect(/*dropDup=*/1), -100);
+  const auto lines = fileLines("REGIS.MIR");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 5), "01111");
+  EXPECT_EQ(lines[1].substr(0, 5), "02222");
+  EXPECT_EQ(lines[2].substr(0, 5), "01111");
+  EXPECT_EQ(list.text(5), ">Grabación: 00003/00004");
+}
+
+TEST_F(CollectPunchesTest, AFlaggedRecordGoesToTheErrorFileWithEveryOtherLine) {
+  cfg->Backup = 1;
+  auto bad = punch("3333", 4, 10, 0);
+  bad.month = 13;  // later than any month: the year rule takes the previous year
+  sim->setPunches({punch("1234", 4, 9, 0), bad});
+  ASSERT_EQ(collect(0, /*console=*/-1), -100);
+  const std::string good = "01234 " + date(4) + " 09:00 01 01";
+  EXPECT_EQ(fileLines("REGIS.MIR"), std::vector<std::string>{good});
+  const std::string flagged =
+      "03333 " + std::to_string(now().year - 1) + "/13/04 10:00 01 01 ** Se ha producido un error";
+  EXPECT_EQ(fileLines("ERRORES.TXT"), (std::vector<std::string>{good, flagged}));
+  EXPECT_EQ(fileLines("BACKUP.MIR"), (std::vector<std::string>{good, flagged}));
+  EXPECT_EQ(fileLines("CONSOLE.MIR"), std::vector<std::string>{good});
+  EXPECT_EQ(list.text(5), "SE HAN BAJADO REGISTRACIONES CON ERROR");
+  EXPECT_EQ(list.style(5), collect::kRedLine);
+}
+
+TEST_F(CollectPunchesTest, CompaniesRouteByCardAndStraysGoToTheErrorFile) {
+  cfg->MultiEmpresa = 1;
+  std::filesystem::create_directory(folder.file("empa"));
+  CompanyRecord a;
+  a.version = ClsListaEmpresas::kVersion;
+  a.inUse = 1;
+  a.desde = 1000;
+  a.hasta = 1999;
+  a.name = "A";
+  a.archivo = "EMPA.MIR";
+  a.carpeta = folder.file("empa") + "/";
+  folder.write("EMPR.DAT", ClsListaEmpresas::encodeRecord(a));
+  // 5000 is in no range; "12A4" is no number at all (a flagged record whose card is lost).
+  cfg->Convertir = 1;
+  sim->setPunches({punch("1500", 5, 8, 0), punch("5000", 5, 8, 1), punch("12A4", 5, 8, 2)});
+  ASSERT_EQ(collect(), -100);
+  // Every file the call wrote is converted once, in the order of first use.
+  EXPECT_EQ(converter.calls, (std::vector<std::pair<std::string, std::string>>{
+                                 {folder.file("empa/EMPA.MIR"), folder.file("empa/CVT_EMPA.MIR")},
+                                 {folder.file("REGIS.MIR"), folder.file("CVT_REGIS.MIR")}}));
+  EXPECT_EQ(linesOf(folder.read("empa/EMPA.MIR")),
+            std::vector<std::string>{"01500 " + date(5) + " 08:00 01 01"});
+  const auto errors = fileLines("ERRORES.TXT");
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], "05000 " + std::to_string(now().year) + "/" +
+                           basic::Format(now().month, "00") + "/05 08:01 01 01** SIN EMPRESA **");
+  EXPECT_NE(errors[1].find("** SIN EMPRESA **"), std::string::npos);
+  const auto t = list.texts();
+  EXPECT_NE(std::find(t.begin(), t.end(), "Existen REGISTROS SIN EMPRESA"), t.end());
+  EXPECT_FALSE(folder.exists("OK.TMP")) << "no marker in multi-company mode";
+}
+
+TEST_F(CollectPunchesTest, CompaniesWithoutTheirFileWriteNothing) {
+  cfg->MultiEmpresa = 1;
+  sim->setPunches({punch("1500", 5, 8, 0)});
+  ASSERT_EQ(collect(), -200);
+  EXPECT_EQ(list.text(list.count()), "NO EXISTEN EMPRESAS DEFINIDAS");
+  EXPECT_FALSE(folder.exists("REGIS.MIR"));
+  EXPECT_EQ(sim->punches().size(), 1u);
+}
+
+TEST_F(CollectPunchesTest, CardLookUpOpenClockAndUnknownCard) {
+  start(2);
+  tipo = 2;
+  cfg->ModoLegajo = 1;
+  card(0x1F, "ANA", "L7");
+  sim->setPunches({punch("0", 6, 7, 0), punch("31", 6, 7, 1), punch("32", 6, 7, 2)});
+  ASSERT_EQ(collect(), -100);
+  const auto lines = fileLines("REGIS.MIR");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("RELOJ ABIERTO!!!!!!!!!!"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1], "L7 " + date(6) + " 07:01 01 01  001F ANA");
+  EXPECT_EQ(lines[2], "XXXXXXXXXX " + date(6) + " 07:02 01 01  0020");
+}
+
+TEST_F(CollectPunchesTest, ATornLastLineIsEndedBeforeTheFirstNewOne) {
+  folder.write("REGIS.MIR", "hand edited");
+  sim->setPunches({punch("1234", 1, 8, 5)});
+  ASSERT_EQ(collect(), -100);
+  EXPECT_EQ(fileLines("REGIS.MIR"),
+            (std::vector<std::string>{"hand edited", "01234 " + date(1) + " 08:05 01 01"}));
+}
+
+TEST_F(CollectPunchesTest, AWriteThatFailsNamesThePathAndClearsNothing) {
+  struct Case {
+    std::string dir, name, reason;
+  };
+  const std::vector<Case> cases = {
+      {folder.file("missing/"), "REGIS.MIR", "No such file or directory"},
+      {"/dev/", "full", "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    list.clear();
+    sim->setPunches({punch("1234", 1, 8, 5)});
+    ASSERT_EQ(collect(0, 0, c.dir, c.name), -200) << c.dir;
+    const std::string last = list.text(list.count());
+    EXPECT_EQ(last, c.dir + c.name + ": " + c.reason);
+    EXPECT_EQ(list.style(list.count()), collect::kRedLine);
+    EXPECT_FALSE(folder.exists("OK.TMP"));
+    EXPECT_EQ(clear(1), -200) << "a failed download is never cleared";
+    EXPECT_EQ(sim->clearCount(), 0u);
+    EXPECT_EQ(sim->punches().size(), 1u);
+  }
+}
+
+TEST_F(CollectPunchesTest, ConverterResultsBecomeTheirLine) {
+  cfg->Convertir = 1;
+  const std::vector<std::pair<int32_t, std::string>> cases = {{1, "Proceso finalizado"},
+                                                              {0, "EXISTEN REGISTROS CON ERROR"},
+                                                              {-1, "ERROR AL ABRIR EL ARCHIVO"},
+                                                              {-2, "ERROR EN FORMATO DE ARCHIVO"},
+                                                              {-3, "ERROR CRITICO"},
+                                                              {-4, "ERROR AL PROCESAR"},
+                                                              {7, "ERROR CRITICO"}};
+  for (const auto& [code, text] : cases) {
+    list.clear();
+    converter.calls.clear();
+    converter.code = code;
+    sim->setPunches({punch("1234", 1, 8, 5)});
+    ASSERT_EQ(collect(), -100) << code << ": the converter never changes the result";
+    ASSERT_EQ(converter.calls.size(), 1u);
+    EXPECT_EQ(converter.calls[0].first, folder.file("REGIS.MIR"));
+    EXPECT_EQ(converter.calls[0].second, folder.file("CVT_REGIS.MIR"));
+    const auto t = list.texts();
+    ASSERT_GE(t.size(), 3u);
+    EXPECT_EQ(t[t.size() - 3], "CONVIRTIENDO...");
+    EXPECT_EQ(t[t.size() - 2], text) << code;
+  }
+}
+
+TEST_F(CollectPunchesTest, TheRealAddInAndTheOnesThatCannotBeCalled) {
+  cfg->Convertir = 1;
+  struct Case {
+    std::string library, brivano, line;
+  };
+  const std::vector<Case> cases = {
+      {collect::ConverterLink::kLibrary, "01234 CLI001\n", "Proceso finalizado"},
+      {collect::ConverterLink::kLibrary, "09999 CLI001\n", "EXISTEN REGISTROS CON ERROR"},
+      {collect::ConverterLink::kLibrary, "", "ERROR AL ABRIR EL ARCHIVO"},
+      {"libvelta-no-such-addin.so", "",
+       "ERROR CRITICO: libvelta-no-such-addin.so: cannot open shared object file: No such file "
+       "or directory"},
+      {"libc.so.6", "", "ERROR CRITICO: "},
+  };
+  for (const Case& c : cases) {
+    list.clear();
+    std::filesystem::remove(folder.file("BRIVANO.TXT"));
+    if (!c.brivano.empty()) folder.write("BRIVANO.TXT", c.brivano);
+    sim->setPunches({punch("1234", 1, 8, 5)});
+    collect::ConverterLink link(c.library);
+    auto ctx = context(*ops, link);
+    ASSERT_EQ(collect::collectPunches(ctx, list, folder.path(), "REGIS.MIR", 0, 0, 0), -100)
+        << c.library;
+    const std::string got = list.text(list.count() - 1);
+    EXPECT_EQ(got.substr(0, c.line.size()), c.line) << c.library;
+  }
+  EXPECT_NE(list.text(list.count() - 1).find("QCvt"), std::string::npos)
+      << "a library without the export says so";
+}
+
+TEST_F(CollectPunchesTest, TheProgramWideRoutineUsesTheProgramObjects) {
+  cfg->Convertir = 1;
+  collect::testing::setConverterLibrary("libvelta-no-such-addin.so");
+  gMirsol = mirsol.get();
+  gListaRelojes = new ClsListaRelojes();
+  gListaRelojes->m_TipoNumero = 1;
+  sim->setPunches({punch("1234", 1, 8, 5)});
+  const int16_t r = collect::CollectPunches(list, folder.path(), " REGIS.MIR ", 0, 0, 0);
+  gMirsol = nullptr;  // the fixture owns it
+  collect::testing::setConverterLibrary("");
+  ASSERT_EQ(r, -100);
+  EXPECT_EQ(fileLines("REGIS.MIR").size(), 1u);
+  EXPECT_EQ(list.text(list.count() - 1).rfind("ERROR CRITICO: libvelta-no-such-addin.so", 0), 0u);
+}
+
+TEST_F(CollectPunchesTest, TheClockIsClearedOnlyAfterEveryLineIsSynced) {
+  sim->generatePunches(20, 4);
+  bool syncedBeforeClear = false;
+  collect::testing::setStepHook([&](const char* step, int) {
+    if (std::string(step) == "synced")
+      syncedBeforeClear = sim->clearCount() == 0 && fileLines("REGIS.MIR").size() == 20;
+  });
+  ASSERT_EQ(collect(), -100);
+  ASSERT_EQ(clear(20), -100);
+  EXPECT_TRUE(syncedBeforeClear);
+  EXPECT_EQ(sim->clearCount(), 1u);
+  EXPECT_TRUE(sim->punches().empty());
+  EXPECT_EQ(list.text(list.count()), ">Las registraciones han sido borradas");
+  EXPECT_EQ(clear(20), -200) << "one clearing per download";
+}
+
+TEST_F(CollectPunchesTest, APunchMadeDuringTheDownloadIsToppedUpThenCleared) {
+  sim->generatePunches(10, 5);
+  const auto extra = punch("4242", 1, 0, 0);
+  bool added = false;
+  collect::testing::setStepHook([&](const char* step, int index) {
+    if (std::string(step) == "fetched" && index == 5 && !added) {
+      sim->addPunch(extra);
+      added = true;
+    }
+  });
+  ASSERT_EQ(collect(), -100);
+  EXPECT_EQ(fileLines("REGIS.MIR").size(), 10u);
+  ASSERT_EQ(clear(10), -100);
+  const auto lines = fileLines("REGIS.MIR");
+  ASSERT_EQ(lines.size(), 11u) << "the new punch written once, nothing repeated";
+  EXPECT_EQ(lines.back().substr(0, 5), "04242");
+  EXPECT_EQ(sim->clearCount(), 1u);
+  EXPECT_TRUE(sim->punches().empty());
+}
+
+TEST_F(CollectPunchesTest, ACountStillMovingAfterThreeRoundsClearsNothing) {
+  sim->generatePunches(10, 6);
+  int made = 0;
+  collect::testing::setStepHook([&](const char* step, int index) {
+    if (std::string(step) == "fetched" && index == 5)
+      sim->addPunch(punch(std::to_string(7000 + made++), 1, 0, 0));
+  });
+  ASSERT_EQ(collect(), -100);
+  ASSERT_EQ(clear(10), -200);
+  EXPECT_EQ(made, 4) << "the download and three top-ups";
+  EXPECT_EQ(list.text(list.count()), ">No se pudo borrar la información del Reloj");
+  EXPECT_EQ(sim->clearCount(), 0u);
+  EXPECT_EQ(fileLines("REGIS.MIR").size(), 13u);
+  // The next pass writes what was left (again, since nothing was cleared) and clears it.
+  collect::testing::setStepHook(nullptr);
+  ASSERT_EQ(collect(), -100);
+  ASSERT_EQ(clear(14), -100);
+  EXPECT_EQ(fileLines("REGIS.MIR").size(), 27u);
+  EXPECT_TRUE(sim->punches().empty());
+}
+
+TEST_F(CollectPunchesTest, AClockThatNoLongerHoldsWhatWasWrittenIsNotCleared) {
+  sim->generatePunches(6, 7);
+  ASSERT_EQ(collect(), -100);
+  auto changed = sim->punches();
+  changed[0].minute = (changed[0].minute + 1) % 60;
+  changed.push_back(punch("4242", 1, 0, 0));
+  sim->setPunches(changed);
+  EXPECT_EQ(clear(6), -200);
+  EXPECT_EQ(sim->clearCount(), 0u);
+  EXPECT_EQ(fileLines("REGIS.MIR").size(), 6u);
+}
+
+TEST_F(CollectPunchesTest, OverAPseudoTerminalToo) {
+  start(0, /*pty=*/true);
+  sim->generatePunches(30, 9);
+  ASSERT_EQ(collect(), -100);
+  EXPECT_EQ(fileLines("REGIS.MIR").size(), 30u);
+  ASSERT_EQ(clear(30), -100);
+  EXPECT_TRUE(sim->punches().empty());
+  mirsol->fcommclosePort();
+}
+
+TEST_F(CollectPunchesTest, ACancelledDownloadLeavesThePortClosed) {
+  start(0, /*pty=*/true);
+  sim->generatePunches(8, 10);
+  clocklink::setEventPump([this] {
+    if (mirsol->RegCount >= 2) mirsol->SetCancel(1);
+  });
+  ASSERT_EQ(collect(), -200);
+  EXPECT_EQ(fileLines("REGIS.MIR").size(), 2u);
+  EXPECT_FALSE(clocklink::FComm::instance().xComm.isOpen());
+}
+
+TEST_F(CollectPunchesTest, AModel6ClockHoldingOtherRecordsIsCollectedCompletely) {
+  start(6);
+  sim->generatePunches(8, 8);
+  auto stored = sim->punches();
+  for (size_t i : {1u, 2u, 3u, 7u}) stored[i].reader = 9;
+  sim->setPunches(stored);
+  ASSERT_EQ(collect(), -100);
+  EXPECT_EQ(fileLines("REGIS.MIR").size(), 4u);
+  EXPECT_EQ(list.text(2), "    Total: 00008");
+  ASSERT_EQ(clear(4), -100);
+  EXPECT_TRUE(sim->punches().empty());
+}
+
+}  // namespace
