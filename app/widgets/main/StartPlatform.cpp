@@ -25,12 +25,14 @@ std::string environment(const char* name) {
 // makes: every form of DISPLAY (":0", "host:0", "unix:0.1", a socket path), the abstract and
 // the filesystem socket, the TCP fallback and the server's authorisation are its own. The
 // library is loaded here rather than linked: the program itself needs no X, and where libxcb
-// is missing Qt's xcb platform cannot load either.
+// is missing Qt's xcb platform cannot load either. It stays loaded (RTLD_NODELETE), as Qt keeps
+// what it loads: the xcb platform takes the same library, and nothing of it is ever unmapped
+// while the process may still hold its memory.
 bool xDisplayReached(const std::string& name) {
   using Connect = void* (*)(const char*, int*);
   using HasError = int (*)(void*);
   using Disconnect = void (*)(void*);
-  void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!xcb) return false;
   const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
   const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
