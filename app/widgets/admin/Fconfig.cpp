@@ -415,7 +415,7 @@ void Fconfig::ok() {
     return;
   }
   if (!objects().cfg) return;
-  std::string errors;
+  std::string errors, keptAside;
   {
     HourglassGuard hourglass;
     config::apply(f, *objects().cfg);
@@ -428,6 +428,9 @@ void Fconfig::ok() {
       errors += "\n" + objects().clocks->status().message;
     if (objects().users && !objects().users->GrabarUsers().ok)
       errors += "\n" + objects().users->status().message;
+    for (const StoreStatus* s : {objects().clocks ? &objects().clocks->status() : nullptr,
+                                 objects().users ? &objects().users->status() : nullptr})
+      if (s && !s->keptAside.empty()) keptAside += (keptAside.empty() ? "" : "\n") + s->keptAside;
     applyQtTranslations(objects().cfg->LENGUAJE);
     if (m_loadText) m_loadText();
   }
@@ -436,6 +439,8 @@ void Fconfig::ok() {
     MsgBox(320, msgbox::Critical, {}, errors, this);
     return;
   }
+  // A file its load could not read was replaced: the operator learns where it went.
+  if (!keptAside.empty()) MsgBoxText(keptAside, msgbox::Exclamation, {}, 0, this);
   accept();
 }
 
