@@ -42,7 +42,7 @@ QString withoutMnemonic(const QString& caption) {
 void ToolbarButton::follow() {
   const QString caption = m_command->text();
   setText(withoutMnemonic(caption));
-  setToolTip(QString(caption).remove('&').trimmed());  // a caption may lead with a blank
+  setToolTip(caption.trimmed());  // a caption may lead with a blank in its menu
   m_slot->setText(caption);
   m_slot->setToolTip(toolTip());
   setEnabled(m_command->isEnabled());
