@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QKeySequence>
 #include <QMenuBar>
@@ -112,6 +113,26 @@ TEST_F(AltLettersTest, EnterInTheDateTimeWindowRunsAceptar) {
     QTest::keyClick(focus, Qt::Key_Return);
   }
   EXPECT_EQ(runs, 2);
+}
+
+// The card editor while a new holder is typed: "A&ctualizar" and "&Cancelar" share the letter C.
+// Alt+C cancels the entry, every time, and never stores the half-typed holder.
+TEST_F(AltLettersTest, ALetterTwoCommandsShareRunsTheOneItBegins) {
+  FBases window(&context.imgTool());
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QAction* nuevo = window.findChild<QAction*>(QStringLiteral("mnu(0)"));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    nuevo->trigger();
+    ASSERT_TRUE(window.model().entry());
+    ASSERT_EQ(nuevo->text().toStdString(), "A&ctualizar");
+    boxes.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_FALSE(window.model().entry());
+    EXPECT_TRUE(boxes.boxes().empty()) << "nothing was stored or refused";
+  }
 }
 
 }  // namespace
