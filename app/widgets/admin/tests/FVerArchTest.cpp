@@ -446,6 +446,7 @@ TEST_F(ViewerFixture, TheSaveQuestionsButtonsEachShowTheirOwnPicture) {
     ASSERT_NE(box, nullptr);
     for (int i = 1; i <= 3; ++i) pictures.push_back(box->button(i)->icon().cacheKey());
     style = box->toolBar()->toolButtonStyle();
+    EXPECT_TRUE(apptest::grabNonBlank(box, QStringLiteral("FVerArch-save-question.png")));
     box->choose(2);
   });
   window().mnu(2)->trigger();
