@@ -6,7 +6,11 @@
 #include "widgets/admin/FEmpr.h"
 #include "widgets/admin/FVerArch.h"
 #include "widgets/clock/FCacheo.h"
+#include "widgets/clock/FCbioReloj.h"
+#include "widgets/clock/FLeer.h"
+#include "widgets/clock/FSirenas.h"
 #include "widgets/clock/FTime.h"
+#include "widgets/clock/FrmTest.h"
 #include "widgets/common/WindowContext.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +56,13 @@ TEST_F(AltLettersTest, EachUnderlinedLetterRunsItsCommand) {
   const Window windows[] = {
       {"FTime", [] { return std::make_unique<FTime>(nullptr, apptest::windowContext()); }, "AC"},
       {"FCacheo", [] { return std::make_unique<FCacheo>(nullptr, apptest::windowContext()); },
+       nullptr},
+      {"FCbioReloj", [] { return std::make_unique<FCbioReloj>(nullptr, apptest::windowContext()); },
+       nullptr},
+      {"FLeer", [] { return std::make_unique<FLeer>(nullptr, apptest::windowContext()); }, nullptr},
+      {"FSirenas", [] { return std::make_unique<FSirenas>(nullptr, apptest::windowContext()); },
+       nullptr},
+      {"FrmTest", [] { return std::make_unique<FrmTest>(nullptr, apptest::windowContext()); },
        nullptr},
       {"FBases", [] { return std::make_unique<FBases>(); }, nullptr},
       {"FBases with pictures", [this] { return std::make_unique<FBases>(&context.imgTool()); },
