@@ -171,7 +171,12 @@ void FBasesModel::importar() {
 
 bool FBasesModel::salir() {
   const CardRowsForStore list(m_rows, tipoNumero());
-  if (m_store.GrabarTarjetas(list, 1).ok) return true;
+  if (m_store.GrabarTarjetas(list, 1).ok) {
+    // The file its load could not read is not replaced unseen: the operator learns where it went.
+    if (!m_store.status().keptAside.empty())
+      m_reporter.informText(m_store.status().keptAside, msgbox::OkOnly | msgbox::Exclamation);
+    return true;
+  }
   if (m_store.status().badRow > 0) mostrarTarjeta(m_store.status().badRow);
   m_reporter.informText(m_store.status().message, msgbox::OkOnly | msgbox::Critical);
   return false;

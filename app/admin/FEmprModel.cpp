@@ -146,7 +146,12 @@ bool FEmprModel::salir() {
     slot.carpeta = storefile::fitText(c[4], 255);
     slot.inUse = 1;
   }
-  if (m_store.GrabarEmpresas().ok) return true;
+  if (m_store.GrabarEmpresas().ok) {
+    // The file its load could not read is not replaced unseen: the operator learns where it went.
+    if (!m_store.status().keptAside.empty())
+      m_reporter.informText(m_store.status().keptAside, msgbox::OkOnly | msgbox::Exclamation);
+    return true;
+  }
   m_reporter.inform(320, msgbox::OkOnly | msgbox::Critical, {}, "\n" + m_store.status().message);
   return false;
 }

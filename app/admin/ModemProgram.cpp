@@ -47,7 +47,10 @@ std::optional<bool> ModemProgram::run(const std::string& path, clocklink::ClsMod
   list.refresh();
   bool allOk = true;
   for (const std::string& item : clocklink::splitModemItems(text)) {
-    const bool ok = modem.ConfigModem(item) == clocklink::kSuccess;
+    const clocklink::CollectionStatus status = modem.ConfigModem(item);
+    // A cancel (the dialog's close) ends the run here: the commands left are not sent.
+    if (status == clocklink::kCancelled) return false;
+    const bool ok = status == clocklink::kSuccess;
     allOk = allOk && ok;
     list.add(GetMsg(270) + item + " - " + GetMsg(297) + ": " + (ok ? "OK" : "ERR"));
     list.selectLast();

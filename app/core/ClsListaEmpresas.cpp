@@ -9,6 +9,7 @@
 #include <basekit/record.h>
 
 #include <cerrno>
+#include <cmath>
 
 constinit OwnedValue<ClsListaEmpresas> gCompanyTable("gCompanyTable");
 
@@ -56,15 +57,21 @@ StoreLoad ClsListaEmpresas::CargarEmpresas() {
         const bool oldForm = data.size() >= 2 && basekit::RecordReader(data).i16() == kOldVersion &&
                              data.size() >= kOldRecordLength;
         const size_t len = oldForm ? kOldRecordLength : kRecordLength;
-        mCount = 1;  // a file that is there, whatever it holds
-        if (data.size() < len)
+        // Bytes of no company form (a file of another kind, random bytes) are never taken for
+        // companies: their ranges would route punches to output files named by noise.
+        const auto unknown = [this] {
           return storefile::unreadableForm(m_status,
-                                           GetExtraMsg(ExtraMsg::NoWholeRecord, {m_path}));
+                                           GetExtraMsg(ExtraMsg::UnknownCompanyForm, {m_path}));
+        };
+        if (data.size() % len != 0) return unknown();
+        Table read = m_table;
         int n = 0;
         while (n < kSlots && static_cast<size_t>(n + 1) * len <= data.size()) {
-          m_table[n + 1] = decodeRecord(data.substr(static_cast<size_t>(n) * len, len), oldForm);
+          read[n + 1] = decodeRecord(data.substr(static_cast<size_t>(n) * len, len), oldForm);
+          if (!plausible(read[n + 1])) return unknown();
           ++n;
         }
+        m_table = read;
         mCount = static_cast<int16_t>(1 + n);
         storefile::noteUnloadedBytes(m_path, data.size(), static_cast<size_t>(n) * len, m_status);
         return StoreLoad(StoreLoad::Loaded);
@@ -72,6 +79,13 @@ StoreLoad ClsListaEmpresas::CargarEmpresas() {
   // An empty file counts (the collection's "no companies defined" is for a missing one); one
   // that could not be read leaves the count at 0.
   if (got == StoreLoad::Empty) mCount = 1;
+  if (got != StoreLoad::Unreadable) {
+    m_lastGood = Snapshot{m_table, mCount};
+  } else if (m_lastGood) {
+    m_table = m_lastGood->table;
+    mCount = m_lastGood->count;
+    m_status.lastGoodKept = true;
+  }
   return got;
 }
 
@@ -103,7 +117,25 @@ StoreResult ClsListaEmpresas::GrabarEmpresas() {
     }
     bytes += encodeRecord(r);
   }
-  return storefile::saveStore(m_path, bytes, m_status);
+  const StoreResult saved = storefile::saveStore(m_path, bytes, m_status);
+  if (saved.ok) m_lastGood = Snapshot{m_table, static_cast<int16_t>(1 + kSlots)};
+  return saved;
+}
+
+bool ClsListaEmpresas::plausible(const CompanyRecord& r) {
+  // Every whole number up to 2^53 is held exactly; a range beyond it was never typed as a card.
+  constexpr double kLargestWhole = 9007199254740992.0;
+  const auto whole = [](double v) {
+    return std::isfinite(v) && v >= 0 && v <= kLargestWhole && std::floor(v) == v;
+  };
+  if (r.inUse > 0 && (!whole(r.desde) || !whole(r.hasta))) return false;
+  const auto printable = [](const std::string& utf8) {
+    const std::string b = basekit::utf8ToCp1252(utf8);
+    for (unsigned char c : b)
+      if ((c < 0x20 && c != 0) || c == 0x7F) return false;
+    return true;
+  };
+  return printable(r.name) && printable(r.archivo) && printable(r.carpeta);
 }
 
 int16_t ClsListaEmpresas::Nuevo() {

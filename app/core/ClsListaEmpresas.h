@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct CompanyRecord {
@@ -51,11 +52,19 @@ class ClsListaEmpresas {
 
   static std::string encodeRecord(const CompanyRecord& r);
   static CompanyRecord decodeRecord(const std::string& bytes, bool oldForm);
+  // A record that can be a company: a live one's range in whole card numbers, and texts
+  // without control characters (NUL pads a slot never filled).
+  static bool plausible(const CompanyRecord& r);
 
  private:
   std::string m_path;
   Table m_table{};
   StoreStatus m_status;
+  struct Snapshot {
+    Table table;
+    int16_t count = 0;
+  };
+  std::optional<Snapshot> m_lastGood;
 };
 
 // The program's company store, the live owner's (ProgramObjects.h). The collection and the

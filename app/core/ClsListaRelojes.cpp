@@ -178,6 +178,7 @@ StoreLoad ClsListaRelojes::CargarRelojes() {
         return StoreLoad(StoreLoad::Loaded);
       });
   if (got == StoreLoad::Missing) Nuevo();
+  m_lastGood.settle(got, m_slots, m_status);
   return got;
 }
 
@@ -186,7 +187,9 @@ StoreResult ClsListaRelojes::GrabarRelojes() {
   bytes.reserve(kSlots * kRecordLength);
   for (int i = 1; i <= kSlots; ++i) bytes += encodeRecord(m_slots[i]);
   m_status.badRow = 0;
-  return storefile::saveStore(m_path, bytes, m_status);
+  const StoreResult saved = storefile::saveStore(m_path, bytes, m_status);
+  if (saved.ok) m_lastGood.take(m_slots);
+  return saved;
 }
 
 int16_t ClsListaRelojes::Nuevo() {

@@ -6,6 +6,7 @@
 #include "core/StoreResult.h"
 #include "core/StoreRows.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -96,6 +97,8 @@ class ClsListaRelojes : public ClockRecord {
 
   const EditorHooks* m_editors = nullptr;  // the owner's, for the store it makes
   std::string m_path;
-  ClockRecord m_slots[kSlots + 1];  // index 0 unused
+  using Slots = std::array<ClockRecord, kSlots + 1>;
+  Slots m_slots;  // index 0 unused
+  storefile::LastGoodTable<Slots> m_lastGood;
   StoreStatus m_status;
 };

@@ -69,24 +69,28 @@ void ClsTarjetas::Iniciar(const std::string& path) {
 
 StoreLoad ClsTarjetas::CargarTarjetas() {
   m_table.assign(1, CardRecord{});
-  return storefile::loadStore(m_path, kMaxFileBytes, m_status, [this](const std::string& data) {
-    const int16_t version = data.size() >= 2 ? basekit::RecordReader(data).i16() : 0;
-    // Each form is counted by its own record length, so no card of a form-1 file is lost.
-    const size_t len = version == 1 ? kOldRecordLength : kRecordLength;
-    const size_t count = data.size() / len;
-    if (count > 0) m_table.assign(count, CardRecord{});
-    if (version != 1 && version != kVersion)
-      return storefile::unreadableForm(
-          m_status, GetExtraMsg(ExtraMsg::UnknownForm, {m_path, std::to_string(version)}));
-    if (count == 0)
-      return storefile::unreadableForm(m_status, GetExtraMsg(ExtraMsg::NoWholeRecord, {m_path}));
-    for (size_t n = 0; n < count; ++n)
-      m_table[n] = decodeRecord(data.substr(n * len, len), version);
-    storefile::noteUnloadedBytes(m_path, data.size(), count * len, m_status);
-    if (version == 1)
-      for (CardRecord& r : m_table) r.version = kVersion;
-    return StoreLoad(StoreLoad::Loaded);
-  });
+  const StoreLoad got =
+      storefile::loadStore(m_path, kMaxFileBytes, m_status, [this](const std::string& data) {
+        const int16_t version = data.size() >= 2 ? basekit::RecordReader(data).i16() : 0;
+        // Each form is counted by its own record length, so no card of a form-1 file is lost.
+        const size_t len = version == 1 ? kOldRecordLength : kRecordLength;
+        const size_t count = data.size() / len;
+        if (count > 0) m_table.assign(count, CardRecord{});
+        if (version != 1 && version != kVersion)
+          return storefile::unreadableForm(
+              m_status, GetExtraMsg(ExtraMsg::UnknownForm, {m_path, std::to_string(version)}));
+        if (count == 0)
+          return storefile::unreadableForm(m_status,
+                                           GetExtraMsg(ExtraMsg::NoWholeRecord, {m_path}));
+        for (size_t n = 0; n < count; ++n)
+          m_table[n] = decodeRecord(data.substr(n * len, len), version);
+        storefile::noteUnloadedBytes(m_path, data.size(), count * len, m_status);
+        if (version == 1)
+          for (CardRecord& r : m_table) r.version = kVersion;
+        return StoreLoad(StoreLoad::Loaded);
+      });
+  m_lastGood.settle(got, m_table, m_status);
+  return got;
 }
 
 StoreResult ClsTarjetas::GrabarTarjetas(const StoreRows& list, int16_t tipoNumero) {
@@ -94,6 +98,8 @@ StoreResult ClsTarjetas::GrabarTarjetas(const StoreRows& list, int16_t tipoNumer
   std::string bytes;
   const size_t rows = list.rowCount();
   bytes.reserve(rows * kRecordLength);
+  std::vector<CardRecord> written;
+  written.reserve(rows);
   for (size_t k = 0; k < rows; ++k) {
     const StoreRow row = list.row(k);
     CardRecord r;
@@ -110,8 +116,16 @@ StoreResult ClsTarjetas::GrabarTarjetas(const StoreRows& list, int16_t tipoNumer
     r.Novedad = row.sub(4) == "X" ? 1 : 0;
     r.Legajo = row.sub(5);
     bytes += encodeRecord(r);
+    written.push_back(std::move(r));
   }
-  return storefile::saveStore(m_path, bytes, m_status);
+  const StoreResult saved = storefile::saveStore(m_path, bytes, m_status);
+  if (saved.ok) {
+    // The table is what the file now holds, so a reload that fails later falls back on it.
+    if (written.empty()) written.resize(1);
+    m_table = std::move(written);
+    m_lastGood.take(m_table);
+  }
+  return saved;
 }
 
 namespace {

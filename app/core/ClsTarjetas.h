@@ -67,6 +67,7 @@ class ClsTarjetas {
   bool hasCurrent() const { return m_current >= 0; }
   std::string m_path;
   std::vector<CardRecord> m_table = std::vector<CardRecord>(1);
+  storefile::LastGoodTable<std::vector<CardRecord>> m_lastGood;
   int m_current = -1;
   CardRecord m_card;
   StoreStatus m_status;

@@ -42,19 +42,23 @@ void ClsUsers::Iniciar(const std::string& path) { m_path = path; }
 
 StoreLoad ClsUsers::CargarUsers() {
   for (int i = 1; i <= kSlots; ++i) m_slots[i].Name = std::string(20, ' ');
-  return storefile::loadStore(m_path, kMaxFileBytes, m_status, [this](const std::string& data) {
-    if (data.size() < kRecordLength ||
-        decodeRecord(data.substr(0, kRecordLength)).Version != kVersion)
-      return storefile::unreadableForm(m_status, GetExtraMsg(ExtraMsg::UnknownUserForm, {m_path}));
-    int loaded = 0;
-    for (int n = 1; n <= kSlots && static_cast<size_t>(n) * kRecordLength <= data.size(); ++n) {
-      m_slots[n] = decodeRecord(data.substr((n - 1) * kRecordLength, kRecordLength));
-      loaded = n;
-    }
-    storefile::noteUnloadedBytes(m_path, data.size(), static_cast<size_t>(loaded) * kRecordLength,
-                                 m_status);
-    return StoreLoad(StoreLoad::Loaded);
-  });
+  const StoreLoad got =
+      storefile::loadStore(m_path, kMaxFileBytes, m_status, [this](const std::string& data) {
+        if (data.size() < kRecordLength ||
+            decodeRecord(data.substr(0, kRecordLength)).Version != kVersion)
+          return storefile::unreadableForm(m_status,
+                                           GetExtraMsg(ExtraMsg::UnknownUserForm, {m_path}));
+        int loaded = 0;
+        for (int n = 1; n <= kSlots && static_cast<size_t>(n) * kRecordLength <= data.size(); ++n) {
+          m_slots[n] = decodeRecord(data.substr((n - 1) * kRecordLength, kRecordLength));
+          loaded = n;
+        }
+        storefile::noteUnloadedBytes(m_path, data.size(),
+                                     static_cast<size_t>(loaded) * kRecordLength, m_status);
+        return StoreLoad(StoreLoad::Loaded);
+      });
+  m_lastGood.settle(got, m_slots, m_status);
+  return got;
 }
 
 StoreResult ClsUsers::GrabarUsers() {
@@ -66,7 +70,9 @@ StoreResult ClsUsers::GrabarUsers() {
     bytes += encodeRecord(m_slots[n]);
   }
   // The passwords are stored in plain: nobody but the owner may read the file.
-  return storefile::saveStore(m_path, bytes, m_status, 0600);
+  const StoreResult saved = storefile::saveStore(m_path, bytes, m_status, 0600);
+  if (saved.ok) m_lastGood.take(m_slots);
+  return saved;
 }
 
 bool ClsUsers::Nuevo() {

@@ -5,6 +5,7 @@
 #include "core/StoreResult.h"
 #include "core/StoreRows.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -69,6 +70,8 @@ class ClsUsers : public UserRecord {
  private:
   const EditorHooks* m_editors = nullptr;  // the owner's, for the store it makes
   std::string m_path;
-  UserRecord m_slots[kSlots + 1];
+  using Slots = std::array<UserRecord, kSlots + 1>;
+  Slots m_slots;
+  storefile::LastGoodTable<Slots> m_lastGood;
   StoreStatus m_status;
 };

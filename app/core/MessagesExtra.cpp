@@ -107,6 +107,8 @@ const Block kEs = {
     "error de la transferencia FTP (código %1)",
     "No se puede usar la pantalla %1: la plataforma %2 de Qt no está instalada o no se puede "
     "cargar; sin pantalla sólo puede iniciarse la corrida automática",
+    "Se conserva lo que se había leído de %1 antes",
+    "%1 tiene un formato desconocido; no se cargó ninguna empresa",
 };
 
 const Block kEn = {
@@ -194,6 +196,8 @@ const Block kEn = {
     "FTP transfer error (code %1)",
     "The display %1 cannot be used: Qt's %2 platform is not installed or cannot be loaded; "
     "without a display only the automatic run can start",
+    "What was read from %1 before is kept",
+    "%1 is of an unknown form; no company loaded",
 };
 
 const Block kPt = {
@@ -286,6 +290,8 @@ const Block kPt = {
     "erro da transferência FTP (código %1)",
     "Não é possível usar a tela %1: a plataforma %2 do Qt não está instalada ou não pode ser "
     "carregada; sem tela só pode ser iniciada a execução automática",
+    "O que foi lido de %1 antes é mantido",
+    "%1 tem um formato desconhecido; nenhuma empresa foi carregada",
 };
 
 // One pass, so a part that itself holds "%2" is not replaced again.

@@ -103,6 +103,9 @@ enum class ExtraMsg {
   FtpOther,  // %1 libcurl's code
   // Qt's platform for the display cannot be loaded
   DisplayPlatformMissing,  // %1 the display, as "wayland-0 (WAYLAND_DISPLAY)", %2 the platform
+  // a store whose reload failed keeps what its last good load read
+  LastGoodKept,        // %1 file
+  UnknownCompanyForm,  // %1 file
   Count
 };
 

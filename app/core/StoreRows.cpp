@@ -57,6 +57,7 @@ bool keepUnreadableAside(const std::string& path, StoreStatus& status) {
   }
   status.unreadable = false;
   status.message = GetExtraMsg(ExtraMsg::KeptAside, {path, aside});
+  status.keptAside = status.message;
   return true;
 }
 
@@ -117,6 +118,7 @@ bool saveWhole(const std::string& path, const std::string& bytes, StoreStatus& s
 
 StoreResult saveStore(const std::string& path, const std::string& bytes, StoreStatus& status,
                       mode_t newFileMode) {
+  status.keptAside.clear();
   if (!keepUnreadableAside(path, status)) return StoreResult::failed(StoreFailure::NotKeptAside);
   if (!saveWhole(path, bytes, status, newFileMode))
     return StoreResult::failed(StoreFailure::WriteFailed);

@@ -58,6 +58,12 @@ struct StoreStatus {
   // such a file may be, so it is never written over) and its reason worded.
   std::optional<basekit::FileError> readFailure;
   std::string readReason;
+  // The last load failed after a good one: the store holds what that good load (or a save
+  // since) held, never an empty table that a later save would write over the file.
+  bool lastGoodKept = false;
+  // The last save kept the file its load could not read aside first: where it went, worded
+  // for the operator ("" when it kept nothing aside).
+  std::string keptAside;
   int badRow = 0;       // 1-based row/slot that refused the last save (0 = none)
   std::string message;  // a line the caller can log; "" when all went well
 
@@ -107,6 +113,27 @@ void noteUnloadedBytes(const std::string& path, size_t size, size_t loaded, Stor
 // its mode.
 bool saveWhole(const std::string& path, const std::string& bytes, StoreStatus& status,
                mode_t newFileMode = 0666);
+// What a store keeps of its last good table, so a load that fails cannot leave it empty for a
+// save to write: taken at each load that read the file (or found none) and at each save.
+template <class Table>
+class LastGoodTable {
+ public:
+  void take(const Table& table) { m_table = table; }
+  // After a load: a good one is taken; a failed one gets the last good table back, if any.
+  void settle(const StoreLoad& got, Table& table, StoreStatus& status) {
+    if (got != StoreLoad::Unreadable) {
+      take(table);
+      return;
+    }
+    if (!m_table) return;
+    table = *m_table;
+    status.lastGoodKept = true;
+  }
+
+ private:
+  std::optional<Table> m_table;
+};
+
 // A store's save once its bytes are built: the unreadable file kept aside, then the rewrite.
 StoreResult saveStore(const std::string& path, const std::string& bytes, StoreStatus& status,
                       mode_t newFileMode = 0666);

@@ -148,7 +148,7 @@ TEST_F(CardStore, MissingEmptyAndUnknownFiles) {
   unknown[0] = 9;
   writeFile(path, unknown);
   EXPECT_NE(store.CargarTarjetas(), StoreLoad::Missing);
-  EXPECT_EQ(store.table().size(), 2u);
+  EXPECT_EQ(store.table().size(), 1u);  // what the empty file gave, not two empty cards
   EXPECT_EQ(store.FindRecord(5), -1);
   EXPECT_TRUE(store.status().unreadable);
   StoreRowVector rows;

@@ -97,13 +97,13 @@ TEST_F(CompanyStore, OlderFormWidensAndSavesAsTheCurrentForm) {
 TEST_F(CompanyStore, CurrentFormLoadsWhateverRecordOneSaysButTwo) {
   const std::string path = dir + "EMPR.DAT";
   for (int version : {7, 3, 0}) {
-    writeFile(path, company(version, version == 0 ? -1 : 1, 5, 6.5, "X", "X.MIR") +
+    writeFile(path, company(version, version == 0 ? -1 : 1, 5, 6, "X", "X.MIR") +
                         company(3, 1, 10, 20, "Y", "Y.MIR"));
     ClsListaEmpresas e;
     e.Iniciar(path);
     (void)e.CargarEmpresas();
     EXPECT_EQ(e.mCount, 3) << version;
-    EXPECT_EQ(e.table()[1].hasta, 6.5) << version;
+    EXPECT_EQ(e.table()[1].hasta, 6) << version;
     EXPECT_EQ(e.table()[2].desde, 10.0) << version;
     EXPECT_FALSE(e.status().unreadable);
   }
@@ -191,10 +191,13 @@ TEST_F(CompanyStore, SaveKeepsEachSlotsVersionAndAnyRange) {
   const std::string original = company(0, -1, 0, 0, "", "") +
                                company(3, 1, nan, inf, "Norte", "N.MIR") +
                                company(7, 1, 1, 9, "Sur", "S.MIR") + company(5, -1, 0, 0, "", "");
-  writeFile(path, original);
+  writeFile(path, company(0, -1, 0, 0, "", "") + company(3, 1, 4, 5, "Norte", "N.MIR") +
+                      company(7, 1, 1, 9, "Sur", "S.MIR") + company(5, -1, 0, 0, "", ""));
   ClsListaEmpresas e;
   e.Iniciar(path);
-  (void)e.CargarEmpresas();
+  ASSERT_EQ(e.CargarEmpresas(), StoreLoad::Loaded);
+  e.table()[2].desde = nan;
+  e.table()[2].hasta = inf;
   ASSERT_TRUE(e.GrabarEmpresas().ok);  // a range that is no finite number is kept, not refused
   std::string saved = readFile(path);
   // Each record as it was, its own version included (free slots too).
@@ -204,8 +207,13 @@ TEST_F(CompanyStore, SaveKeepsEachSlotsVersionAndAnyRange) {
   ASSERT_TRUE(e.GrabarEmpresas().ok);
   saved = readFile(path);
   EXPECT_EQ(saved.substr(0, 2), std::string("\x07\x00", 2));
+  // Such a file is not read back as companies, but the table saved stays.
+  ClsListaEmpresas reader;
+  reader.Iniciar(path);
+  EXPECT_EQ(reader.CargarEmpresas(), StoreLoad::Unreadable);
+  EXPECT_EQ(reader.GetEmpresa(5), -1);
   e.Iniciar(path);
-  (void)e.CargarEmpresas();
+  EXPECT_EQ(e.CargarEmpresas(), StoreLoad::Unreadable);
   EXPECT_EQ(e.mCount, 101);
   EXPECT_TRUE(std::isnan(e.table()[2].desde));
   EXPECT_EQ(e.table()[3].hasta, 9.0);
@@ -365,8 +373,8 @@ TEST_F(CompanyStore, BytesPastTheLoadedRecordsAreKeptAsideBeforeASave) {
   const std::string path = dir + "EMPR.DAT";
   std::string many;
   for (int n = 0; n < 101; ++n) many += company(3, 1, n, n, "E", "E.MIR");
-  const std::string files[] = {company(3, 1, 1, 2, "A", "A.MIR") + std::string(10, 'x'),
-                               companyOld(1, 1, 2, "A", "A.MIR") + std::string(5, 'x'), many};
+  // A torn last record leaves no whole number of records: of unknown form, nothing loaded.
+  const std::string files[] = {many};
   for (const std::string& file : files) {
     writeFile(path, file);
     fs::remove(path + ".unreadable");
@@ -467,4 +475,47 @@ TEST_F(UserStore, ASaveKilledBeforeItsRenameLeavesNoTemporaryAfterTheNextSave) {
   ASSERT_TRUE(u.GrabarUsers().ok);
   EXPECT_EQ(names(), std::set<std::string>{"VELTA.DAT"});
   EXPECT_EQ(readFile(path).size(), 3000u);
+}
+
+// Bytes that cannot be companies: no whole number of records of either form, a live range that
+// is no whole card number, texts with control characters. Of unknown form: nothing routes, and
+// a save keeps them aside.
+TEST_F(CompanyStore, FilesThatCannotBeCompaniesAreOfUnknownForm) {
+  const std::string path = dir + "EMPR.DAT";
+  std::string noise(3 * 345, '\0');
+  uint32_t x = 2463534242u;
+  for (char& c : noise) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x & 0xFF);
+  }
+  const std::string good = company(3, 1, 1, 99, "A", "A.MIR");
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"random bytes", noise},
+      {"a torn record", good + std::string(10, 'x')},
+      {"an older form's torn record", companyOld(1, 1, 2, "A", "A.MIR") + std::string(5, 'x')},
+      {"a fraction of a card", good + company(3, 1, 100, 150.5, "B", "B.MIR")},
+      {"a negative card", good + company(3, 1, -5, 150, "B", "B.MIR")},
+      {"a card past whole numbers", good + company(3, 1, 100, 1e300, "B", "B.MIR")},
+      {"a control character in a name", good + company(3, 1, 100, 150, "B\x01", "B.MIR")},
+      {"a control character in a file name", good + company(3, -1, 0, 0, "", "B\nC")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(path, c.bytes);
+    fs::remove(path + ".unreadable");
+    ClsListaEmpresas e;
+    e.Iniciar(path);
+    const StoreLoad got = e.CargarEmpresas();
+    EXPECT_EQ(got, StoreLoad::Unreadable);
+    EXPECT_NE(got.reason.find(path), std::string::npos) << got.reason;
+    for (double card : {1.0, 50.0, 120.0}) EXPECT_EQ(e.GetEmpresa(card), -1);
+    EXPECT_EQ(e.mCount, 0);
+    ASSERT_TRUE(e.GrabarEmpresas().ok);
+    EXPECT_EQ(readFile(path + ".unreadable"), c.bytes);
+  }
 }

@@ -8,7 +8,9 @@
 #include "core/QtTranslations.h"
 #include "widgets/admin/FCfgSAP.h"
 #include "widgets/admin/FODBCLogon.h"
+#include "widgets/common/BusyGuard.h"
 #include "widgets/common/CommandBar.h"
+#include "widgets/common/ExchangeScope.h"
 #include "widgets/common/HourglassGuard.h"
 #include "widgets/common/ProgressListWidget.h"
 #include "widgets/dialogs/MsgBox.h"
@@ -19,6 +21,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -76,6 +79,11 @@ Fconfig::Fconfig(std::function<void()> loadText, QWidget* parent, const WindowCo
   setObjectName("Fconfig");
   setWindowTitle(msg(192));
   setModal(true);
+  // A modem programming run is an exchange like any other: a close waits for it and cancels it.
+  BusyGuard::hand(this, m_context);
+  BusyGuard::onCancel(this, [this] {
+    if (objects().modem) (void)objects().modem->SetCancel(1);
+  });
 
   m_tabs = named(new QTabWidget, "Carpeta");
   const int tabCaptions[] = {127, 267, 114, 170, 398};
@@ -415,7 +423,7 @@ void Fconfig::ok() {
     return;
   }
   if (!objects().cfg) return;
-  std::string errors;
+  std::string errors, keptAside;
   {
     HourglassGuard hourglass;
     config::apply(f, *objects().cfg);
@@ -428,6 +436,9 @@ void Fconfig::ok() {
       errors += "\n" + objects().clocks->status().message;
     if (objects().users && !objects().users->GrabarUsers().ok)
       errors += "\n" + objects().users->status().message;
+    for (const StoreStatus* s : {objects().clocks ? &objects().clocks->status() : nullptr,
+                                 objects().users ? &objects().users->status() : nullptr})
+      if (s && !s->keptAside.empty()) keptAside += (keptAside.empty() ? "" : "\n") + s->keptAside;
     applyQtTranslations(objects().cfg->LENGUAJE);
     if (m_loadText) m_loadText();
   }
@@ -436,6 +447,8 @@ void Fconfig::ok() {
     MsgBox(320, msgbox::Critical, {}, errors, this);
     return;
   }
+  // A file its load could not read was replaced: the operator learns where it went.
+  if (!keptAside.empty()) MsgBoxText(keptAside, msgbox::Exclamation, {}, 0, this);
   accept();
 }
 
@@ -493,13 +506,27 @@ void Fconfig::programModem() {
   if (!objects().modem) return;
   const std::string name =
       m_modemPrg->currentIndex() >= 0 ? m_modemPrg->currentText().toStdString() : std::string();
-  MsgBoxReporter boxes;
+  // Over this window: a close asked for during the run holds its end box off.
+  MsgBoxReporter boxes(this);
+  ExchangeScope exchange(this, ExchangeScope::Cursor::Normal);
   ModemProgram::runCommand(objects().dataFolder, name, *objects().modem, *m_lstPrg, boxes,
                            [this](bool busy) {
                              setEnabled(!busy);
                              // Repaint now: the run holds the event loop between modem replies.
                              repaint();
                            });
+  // A close that came meanwhile is delivered next.
+  (void)exchange.endAndCheckClose();
+}
+
+void Fconfig::closeEvent(QCloseEvent* event) {
+  if (BusyGuard::deferClose(this, event)) return;
+  QDialog::closeEvent(event);
+}
+
+void Fconfig::reject() {
+  if (BusyGuard::deferClose(this, nullptr)) return;
+  QDialog::reject();
 }
 
 void Fconfig::openSap() {

@@ -41,8 +41,12 @@ class Fconfig : public QDialog {
   void MostrarRelojes();
   void MostrarUsuarios();
 
+ public slots:
+  void reject() override;
+
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void buildTab0(QWidget* page);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -80,11 +81,18 @@ void fReloj::buildWindow(const QList<QIcon>* img) {
   // Tab 0: the clock.
   m_prg = named(new QComboBox, "CmbPrg");
   m_numero = list("CmbNumero", fRelojModel::numeroRows());
-  // The open list too: white text on the style's light list background cannot be read.
-  m_numero->setStyleSheet(
-      QStringLiteral("QComboBox { background: blue; color: white; }"
-                     "QComboBox QAbstractItemView { background: blue; color: white;"
-                     " selection-background-color: white; selection-color: blue; }"));
+  // The open list too: white text on the style's light list background cannot be read. The box
+  // gets a plain face and border of its own: the style's shaded blue face looked like the
+  // selection colour of a box with focus. In the open list the chosen row is white on blue's
+  // reverse, whether or not the list has the keyboard.
+  m_numero->setStyleSheet(QStringLiteral(
+      "QComboBox { background-color: #0000ff; color: white; border: 1px solid #808080;"
+      " border-radius: 2px; padding: 1px 18px 1px 3px; }"
+      "QComboBox:focus { border: 2px solid black; }"
+      "QComboBox QAbstractItemView { background-color: #0000ff; color: white; outline: 0; }"
+      "QComboBox QAbstractItemView::item:selected { background-color: white; color: #0000ff; }"));
+  // The combo's own row painter ignores the style sheet's rows; the styled one draws them.
+  m_numero->setItemDelegate(new QStyledItemDelegate(m_numero));
   m_modelo = list("CmbModelo", m_model.modeloRows());
   m_descrip = named(new QLineEdit, "TxtDescrip");
   auto* g0 = new QGridLayout(frames[0]);

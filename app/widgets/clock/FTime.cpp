@@ -7,6 +7,7 @@
 
 #include <clocklink/ClsMirsol.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDateTime>
@@ -78,6 +79,18 @@ FTime::FTime(QWidget* parent, const WindowContext& context)
   body()->addLayout(form);
   body()->addStretch(1);
   resize(340, 140);
+}
+
+// The window has no push button for a dialog's default: Enter does what Aceptar does, under
+// the same rule (not while an exchange runs).
+void FTime::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (auto* ok = findChild<QAction*>(QStringLiteral("mnu0")); ok && ok->isEnabled())
+      ok->trigger();
+    event->accept();
+    return;
+  }
+  ClockWindow::keyPressEvent(event);
 }
 
 void FTime::send() {

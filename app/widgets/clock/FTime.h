@@ -14,6 +14,9 @@ class FTime : public ClockWindow {
   QDateEdit* MEdFecha() const { return m_fecha; }
   QTimeEdit* MEdHora() const { return m_hora; }
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void send();
   QDateEdit* m_fecha;

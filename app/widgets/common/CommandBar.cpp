@@ -3,14 +3,62 @@
 #include "widgets/common/ToolbarButton.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcutEvent>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVariant>
 
 #include <map>
 
 namespace widgets {
+namespace {
+
+// The letter Qt binds for a caption ("A&ctualizar" -> C), 0 for none.
+int letterOf(const QString& caption) {
+  const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+  return mnemonic.isEmpty() ? 0 : mnemonic[0].key();
+}
+
+// Some of the system's captions share a letter on one bar (the entry state's "A&ctualizar"
+// beside "&Cancelar"). Qt then takes turns: one Alt+C stored the entry, the next cancelled it.
+// A shared letter runs one command, always the same: the one whose caption begins with the
+// letter, as the operator reads it, else the first on the bar; only enabled, shown ones count.
+class SharedLetters : public QObject {
+ public:
+  explicit SharedLetters(QMenuBar* bar) : QObject(bar), m_bar(bar) {
+    bar->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != m_bar || event->type() != QEvent::Shortcut) return false;
+    const auto* shortcut = static_cast<QShortcutEvent*>(event);
+    if (!shortcut->isAmbiguous() || shortcut->key().isEmpty()) return false;
+    const int key = shortcut->key()[0].key() & ~Qt::KeyboardModifierMask;
+    QAction* chosen = nullptr;
+    bool chosenInitial = false;
+    for (QAction* a : m_bar->actions()) {
+      if (a->menu() || !a->isEnabled() || !a->isVisible() || letterOf(a->text()) != key) continue;
+      const QString shown = QString(a->text()).remove('&').trimmed();
+      const bool initial = !shown.isEmpty() && shown.at(0).toUpper().unicode() == key;
+      if (!chosen || (initial && !chosenInitial)) {
+        chosen = a;
+        chosenInitial = initial;
+      }
+    }
+    if (chosen) chosen->trigger();
+    return true;
+  }
+
+ private:
+  QMenuBar* m_bar;
+};
+
+}  // namespace
 
 QAction* CommandBar::action(const QString& name) const {
   for (QAction* a : actions)
@@ -33,6 +81,11 @@ CommandBar buildCommandBar(QWidget* owner, const CommandBarSpec& spec,
     bar.toolBar->setObjectName(QStringLiteral("Toolbar"));
     bar.toolBar->setMovable(false);
     bar.toolBar->setIconSize(QSize(24, 24));
+  }
+  // One per bar, however many tables build into it.
+  if (spec.menuBar && !spec.menuBar->property("veltaSharedLetters").toBool()) {
+    spec.menuBar->setProperty("veltaSharedLetters", true);
+    new SharedLetters(spec.menuBar);
   }
   const bool onActions = spec.pictures == CommandBarSpec::Pictures::OnActions;
   auto picture = [&spec](int image) {

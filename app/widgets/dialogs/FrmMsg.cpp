@@ -11,21 +11,27 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 FrmMsg::FrmMsg(const QList<QIcon>* img, QWidget* parent)
     : QDialog(parent),
       m_label(new QLabel(this)),
       m_menuBar(new QMenuBar(this)),
       m_toolBar(new QToolBar(this)) {
   setWindowTitle(QStringLiteral("Velta 2000"));
-  // One action per choice, on the menu bar and as a toolbar button with the picture.
-  const bool pictured = img && img->size() >= 3;
-  const QList<QIcon> pictures = pictured ? QList<QIcon>{{}, {}, img->at(2)} : QList<QIcon>{};
+  // One action per choice, on the menu bar and as a toolbar button with a picture of its own
+  // (one picture on all three left the operator nothing to tell them apart by): its callers
+  // ask Agregar, Reemplazar, Cancelar, shown as a new sheet, the store tick and the cross.
+  const bool pictured = img && img->size() >= std::ranges::max(kPictures);
+  QList<QIcon> pictures;
+  if (pictured)
+    for (int n : kPictures) pictures.append(img->at(n - 1));
   widgets::CommandBarSpec spec;
   spec.menuBar = m_menuBar;
   spec.toolBar = m_toolBar;
   spec.images = &pictures;
   std::vector<widgets::Command> table;
-  for (int k = 0; k < 3; ++k) table.push_back({{}, {}, {}, 3, [this, k] { choose(k); }});
+  for (int k = 0; k < 3; ++k) table.push_back({{}, {}, {}, k + 1, [this, k] { choose(k); }});
   const widgets::CommandBar bar = widgets::buildCommandBar(this, spec, table);
   for (std::size_t k = 0; k < 3; ++k) {
     m_entries[k] = bar.actions[k];

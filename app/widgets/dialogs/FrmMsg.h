@@ -22,8 +22,9 @@ class FrmMsg : public QDialog {
   Q_OBJECT
 
  public:
-  // `img` is the main window's second image list; its third picture goes on every toolbar
-  // button. It may be null or shorter (the buttons then show their captions).
+  // `img` is the main window's second image list; button i shows its picture kPictures[i - 1].
+  // It may be null or shorter (the buttons then show their captions).
+  static constexpr std::array<int, 3> kPictures{8, 1, 2};  // new, accept, cancel
   explicit FrmMsg(const QList<QIcon>* img = nullptr, QWidget* parent = nullptr);
 
   // Puts the message in the label and the captions on the choices; an empty caption hides

@@ -640,7 +640,13 @@ void FormP::reloadClocks() {
   if (!ctx) return;
   // A missing list shows the default clock; one that cannot be read none, and says why.
   const StoreLoad got = ctx->clocks.CargarRelojes();
-  if (got == StoreLoad::Unreadable) MsgBox(311, msgbox::Critical, {}, ": " + got.reason, this);
+  // The list read before stays (a later OK saves it, never an empty one) and the box says so.
+  if (got == StoreLoad::Unreadable) {
+    std::string extra = ": " + got.reason;
+    if (ctx->clocks.status().lastGoodKept)
+      extra += "\n" + GetExtraMsg(ExtraMsg::LastGoodKept, {ctx->clocks.path()});
+    MsgBox(311, msgbox::Critical, {}, extra, this);
+  }
   fillSelector();
   reselectClock();
 }

@@ -365,3 +365,24 @@ TEST_F(FBasesTest, WindowDiscardsOnCloseIgnoresEscapeAndWritesOnSalir) {
 }
 
 }  // namespace
+
+// A card file of no known form is said at load, and at Salir the box names where it went
+// before the new file took its name.
+TEST_F(FBasesTest, SalirOverAFileOfUnknownFormSaysWhereTheOldOneWent) {
+  gCfgFile->LENGUAJE = 1000;
+  std::string noise(3 * 102, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 151 + 7) % 256);
+  tmp.write("VELTA.TAR", noise);
+  FBasesModel m(reporter);
+  m.load();
+  ASSERT_EQ(boxes.numbers(), std::vector<int>{386});
+  EXPECT_TRUE(m.rows().size() == 0u);
+  boxes.clear();
+  ASSERT_TRUE(m.salir());
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].icon(), msgbox::Exclamation);
+  const std::string& text = boxes.boxes()[0].text;
+  EXPECT_NE(text.find(tmp.file("VELTA.TAR.unreadable")), std::string::npos) << text;
+  EXPECT_NE(text.find("was kept as"), std::string::npos) << text;
+  EXPECT_EQ(tmp.read("VELTA.TAR.unreadable"), noise);
+}

@@ -301,3 +301,29 @@ TEST_F(FEmprTest, WindowDiscardsOnCloseAndWritesOnExit) {
 }
 
 }  // namespace
+
+// A company file of random bytes is no table of companies: said at load, none listed, and at
+// Salir kept aside with a box naming where it went.
+TEST_F(FEmprTest, RandomBytesAreNoCompaniesAndAreKeptAsideWithABox) {
+  gCfgFile->LENGUAJE = 1000;
+  std::string noise(4 * 345, '\0');
+  uint32_t x = 88172645u;
+  for (char& c : noise) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x & 0xFF);
+  }
+  tmp.write("EMPR.DAT", noise);
+  FEmprModel m(reporter);
+  m.load();
+  ASSERT_EQ(boxes.numbers(), std::vector<int>{386});
+  EXPECT_NE(boxes.boxes()[0].text.find("unknown form"), std::string::npos) << boxes.boxes()[0].text;
+  EXPECT_EQ(m.rows().size(), 0u);
+  boxes.clear();
+  ASSERT_TRUE(m.salir());
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].icon(), msgbox::Exclamation);
+  EXPECT_NE(boxes.boxes()[0].text.find(tmp.file("EMPR.DAT.unreadable")), std::string::npos);
+  EXPECT_EQ(tmp.read("EMPR.DAT.unreadable"), noise);
+}

@@ -37,6 +37,7 @@
 #include <functional>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -433,7 +434,8 @@ TEST_F(ViewerFixture, ASaveFailureNamesTheFileOnceWithItsReason) {
   EXPECT_TRUE(planted.unchanged());
 }
 
-TEST_F(ViewerFixture, TheSaveQuestionsButtonsShowTheChoosePicture) {
+// Agregar, Reemplazar and Cancelar each show a picture of their own from the main window's list.
+TEST_F(ViewerFixture, TheSaveQuestionsButtonsEachShowTheirOwnPicture) {
   view();
   folder.write("OUT.MIR", kOld);
   dialogs::testing::setNextFileName(folder.file("OUT.MIR"));
@@ -444,11 +446,15 @@ TEST_F(ViewerFixture, TheSaveQuestionsButtonsShowTheChoosePicture) {
     ASSERT_NE(box, nullptr);
     for (int i = 1; i <= 3; ++i) pictures.push_back(box->button(i)->icon().cacheKey());
     style = box->toolBar()->toolButtonStyle();
+    EXPECT_TRUE(apptest::grabNonBlank(box, QStringLiteral("FVerArch-save-question.png")));
     box->choose(2);
   });
   window().mnu(2)->trigger();
-  const qint64 choose = apptest::windowContext().img().at(2).cacheKey();
-  EXPECT_EQ(pictures, std::vector<qint64>(3, choose));
+  std::vector<qint64> own;
+  for (int n : FrmMsg::kPictures)
+    own.push_back(apptest::windowContext().img().at(n - 1).cacheKey());
+  EXPECT_EQ(pictures, own);
+  EXPECT_EQ(std::set<qint64>(pictures.begin(), pictures.end()).size(), 3u);
   EXPECT_EQ(style, Qt::ToolButtonIconOnly);
   EXPECT_EQ(folder.read("OUT.MIR"), kOld);
 }

@@ -17,6 +17,9 @@
 #include <basekit/testing/Hooks.h>
 #include <clocklink/ClsMirsol.h>
 #include <clocklink/ClsModem.h>
+#include <clocklink/EventPump.h>
+#include <clocksim/modem.h>
+#include <clocksim/simulator.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -32,9 +35,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -527,3 +535,45 @@ TEST_F(FconfigTest, EveryTabAndTheSubDialogsOnScreen) {
 }
 
 }  // namespace
+
+// The close box during a modem programming run, as during every other exchange: the run is
+// cancelled (no command after the one under way is sent), the dialog goes once it has returned,
+// the port is free, and no box of the run comes after the window is gone.
+TEST_F(FconfigTest, CloseDuringAModemProgramCancelsTheRunAndLeavesNoBox) {
+  constexpr int kPort = 88;
+  clocksim::Simulator clock;
+  clocksim::ModemOptions slow;
+  slow.dialDelay = std::chrono::seconds(60);  // a modem that does not answer for a long while
+  clocksim::Modem modem(clock, slow);
+  const std::string device = modem.openPty();
+  ::setenv(("VELTA_COM" + std::to_string(kPort)).c_str(), device.c_str(), 1);
+  gModem->SetModem(kPort, "9600", "");
+  folder.write("nine.cfx", "E0,DT555,E1,E0,E1,E0,E1,E0,E1");
+  auto dialog = open();
+  child<QTabWidget>(*dialog, "Carpeta")->setCurrentIndex(2);
+  auto* files = child<QComboBox>(*dialog, "CmbModemPrg");
+  files->setCurrentIndex(files->findText("nine.cfx"));
+  bool closed = false;
+  clocklink::setEventPump([&] {
+    QCoreApplication::processEvents();
+    const std::vector<std::string> sent = modem.commands();
+    if (!closed && !sent.empty() && sent.back() == "ATDT555") {
+      closed = true;
+      dialog->close();  // the close box, while the modem is slow to answer
+    }
+  });
+  QTest::mouseClick(child<QPushButton>(*dialog, "CmdCfgModem"), Qt::LeftButton);
+  clocklink::setEventPump({});
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(closed);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(boxes.boxes().empty()) << boxes.numbers().front();
+  const std::vector<std::string> sent = modem.commands();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "ATE1"), 0) << "nothing after the dial";
+  // The port is free for the next program.
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ::close(fd);
+  ::unsetenv(("VELTA_COM" + std::to_string(kPort)).c_str());
+}

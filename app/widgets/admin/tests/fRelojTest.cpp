@@ -149,3 +149,33 @@ TEST_F(fRelojTest, OpenNumberListKeepsWhiteTextOnBlue) {
   rows->grab().save(QDir::temp().filePath("fReloj-CmbNumero-open.png"));
   numero->hidePopup();
 }
+
+// The number list's face is its plain blue, not the style's shaded face that reads as a box with
+// focus; in the open list the chosen row stands apart from the others.
+TEST_F(fRelojTest, NumberListShowsPlainBlueAndItsChosenRowApart) {
+  list.Operation = 0;
+  fReloj w(list);
+  w.show();
+  auto* numero = w.findChild<QComboBox*>("CmbNumero");
+  ASSERT_NE(numero, nullptr);
+  w.findChild<QWidget*>("TxtDescrip")->setFocus();
+  auto dominant = [](const QImage& shot) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y)];
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+  };
+  ASSERT_FALSE(numero->hasFocus());
+  EXPECT_EQ(dominant(numero->grab().toImage()), qRgb(0, 0, 255));
+  numero->setCurrentIndex(2);
+  numero->showPopup();
+  QAbstractItemView* rows = numero->view();
+  const QImage shot = rows->viewport()->grab().toImage();
+  const QRect chosen = rows->visualRect(rows->model()->index(2, 0));
+  const QRect other = rows->visualRect(rows->model()->index(4, 0));
+  EXPECT_EQ(dominant(shot.copy(chosen)), qRgb(255, 255, 255));
+  EXPECT_EQ(dominant(shot.copy(other)), qRgb(0, 0, 255));
+  numero->hidePopup();
+}

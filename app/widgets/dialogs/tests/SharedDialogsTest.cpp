@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -63,7 +64,8 @@ std::shared_ptr<bool> whenModal(std::function<void(Window*)> act) {
 
 QList<QIcon> imageList() {
   QList<QIcon> img;
-  for (Qt::GlobalColor colour : {Qt::red, Qt::green, Qt::blue, Qt::yellow}) {
+  for (Qt::GlobalColor colour :
+       {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta, Qt::gray, Qt::darkRed}) {
     QPixmap pixmap(16, 16);
     pixmap.fill(colour);
     img.append(QIcon(pixmap));
@@ -144,12 +146,15 @@ TEST(FrmMsg, CaptionsBecomeChoicesAndEmptyOnesAreHidden) {
       EXPECT_EQ(window.mnu(k)->text(), captions[k]);
       EXPECT_EQ(window.button(k + 1)->toolTip(), captions[k]);
     }
-    EXPECT_EQ(window.button(k + 1)->icon().cacheKey(), img[2].cacheKey()) << "button " << k + 1;
+    // Each choice its own picture, so the three cannot be mistaken for one another.
+    EXPECT_EQ(window.button(k + 1)->icon().cacheKey(), img[FrmMsg::kPictures[k] - 1].cacheKey())
+        << "button " << k + 1;
   }
+  EXPECT_EQ(std::set<int>(FrmMsg::kPictures.begin(), FrmMsg::kPictures.end()).size(), 3u);
   EXPECT_EQ(window.windowTitle(), "Velta 2000");
 
   // Without the image list (or a short one) the buttons simply have no picture.
-  const QList<QIcon> shortList = imageList().mid(0, 2);
+  const QList<QIcon> shortList = imageList().mid(0, 3);
   for (const QList<QIcon>* list : {static_cast<const QList<QIcon>*>(nullptr), &shortList}) {
     FrmMsg plain(list);
     EXPECT_TRUE(plain.button(1)->icon().isNull());

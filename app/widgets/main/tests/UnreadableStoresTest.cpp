@@ -17,6 +17,7 @@
 #include "widgets/admin/FBases.h"
 #include "widgets/admin/FEmpr.h"
 #include "widgets/admin/FVerArch.h"
+#include "widgets/admin/Fconfig.h"
 #include "widgets/dialogs/testing/Hooks.h"
 #include "widgets/main/FormP.h"
 #include "widgets/main/Startup.h"
@@ -85,7 +86,7 @@ std::vector<Store> stores() {
          s.Iniciar(p);
          return s.CargarTarjetas();
        }},
-      {"EMPR.DAT", std::string(10, 'x'), "nenhum registro completo",
+      {"EMPR.DAT", std::string(10, 'x'), "formato desconhecido; nenhuma empresa",
        [](const std::string& p) {
          ClsListaEmpresas s;
          s.Iniciar(p);
@@ -286,8 +287,9 @@ TEST_F(UnreadableStoresTest, EachCallerSaysWhy) {
         user.reset();
         ASSERT_EQ(boxes.boxes().size(), unreadable ? 1u : 0u);
         if (unreadable) saysWhy(boxes.boxes()[0], 311);
-        // a missing list is a first start with its default clock; otherwise what was read
-        EXPECT_EQ(form.findChild<QComboBox*>("CmbPrg")->count(), c.make == Missing ? 1 : 0);
+        // a missing list is a first start with its default clock, one that cannot be read
+        // keeps the list read before; an empty one is what was read
+        EXPECT_EQ(form.findChild<QComboBox*>("CmbPrg")->count(), c.make == EmptyFile ? 0 : 1);
       }
       if (file == "velta002.dat" || file == "VELTA.DAT") {
         // The start: an automatic one for the clock list, one with the log-in for the users.
@@ -381,6 +383,235 @@ TEST_F(UnreadableStoresTest, ThePictures) {
   form.item(FormP::Op, 0)->trigger();
   EXPECT_TRUE(apptest::grabNonBlank(&form, QStringLiteral("unreadable-FormP.png")));
   EXPECT_EQ(grabbed, 4);
+}
+
+// Bytes of no store's form: what a damaged disk or a stray copy leaves under a store's name.
+std::string noise(size_t n) {
+  std::string b(n, '\0');
+  uint32_t x = 2463534242u;
+  for (char& c : b) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x & 0xFF);
+  }
+  return b;
+}
+
+// A store that loaded its file, then failed a load (what the case leaves under the name),
+// then saved as its callers save once the good file is back: the file keeps its records.
+TEST_F(UnreadableStoresTest, AFailedLoadAfterAGoodOneNeverBecomesAnEmptySave) {
+  const std::string card1 = Bytes()
+                                .i16(2)
+                                .f64(11)
+                                .s("Ana", 40)
+                                .i16(1)
+                                .i16(0)
+                                .i16(0)
+                                .s("L1", 20)
+                                .s("", 10)
+                                .s("", 10)
+                                .i16(0)
+                                .i16(0)
+                                .i16(0)
+                                .b;
+  const std::string card2 = Bytes()
+                                .i16(2)
+                                .f64(22)
+                                .s("Beto", 40)
+                                .i16(1)
+                                .i16(0)
+                                .i16(0)
+                                .s("L2", 20)
+                                .s("", 10)
+                                .s("", 10)
+                                .i16(0)
+                                .i16(0)
+                                .i16(0)
+                                .b;
+  auto company = [](double from, double to, const std::string& name) {
+    return Bytes().i16(3).i16(1).f64(from).f64(to).s(name, 50).s("E.MIR", 20).s("", 255).b;
+  };
+  struct Reload {
+    const char* file;
+    std::function<void()> writeGood;
+    // Loads, lets `spoil` put the case under the name, loads again, puts the good file back
+    // with `restore` and saves as the store's callers do.
+    std::function<void(const std::function<void()>& spoil, const std::function<void()>& restore)>
+        cycle;
+    std::function<int()> recordsOnFile;  // by a fresh store
+  };
+  const std::string path = data.path();
+  const std::vector<Reload> reloads = {
+      {"velta002.dat",
+       [] {
+         stores::writeClocks({{.slot = 1, .description = "Uno"},
+                              {.slot = 2, .description = "Dos"},
+                              {.slot = 3, .description = "Tres"}});
+       },
+       [&](auto& spoil, auto& restore) {
+         ClsListaRelojes s;
+         s.Iniciar(path + "velta002.dat");
+         ASSERT_EQ(s.CargarRelojes(), StoreLoad::Loaded);
+         spoil();
+         ASSERT_EQ(s.CargarRelojes(), StoreLoad::Unreadable);
+         EXPECT_TRUE(s.status().lastGoodKept);
+         restore();
+         ASSERT_TRUE(s.GrabarRelojes().ok);
+       },
+       [&] {
+         ClsListaRelojes s;
+         s.Iniciar(path + "velta002.dat");
+         (void)s.CargarRelojes();
+         StoreRowVector rows;
+         s.FillList(rows);
+         return static_cast<int>(rows.rowCount());
+       }},
+      {"VELTA.DAT",
+       [] {
+         stores::writeUsers({{"ADMIN", 1, 2}, {"OTRO", 2, 0}});
+       },
+       [&](auto& spoil, auto& restore) {
+         ClsUsers s;
+         s.Iniciar(path + "VELTA.DAT");
+         ASSERT_EQ(s.CargarUsers(), StoreLoad::Loaded);
+         spoil();
+         ASSERT_EQ(s.CargarUsers(), StoreLoad::Unreadable);
+         restore();
+         ASSERT_TRUE(s.GrabarUsers().ok);
+         EXPECT_TRUE(s.FindUser("ADMIN", "1")) << "the users can still log in";
+       },
+       [&] {
+         ClsUsers s;
+         s.Iniciar(path + "VELTA.DAT");
+         (void)s.CargarUsers();
+         int n = 0;
+         for (int i = 1; i <= ClsUsers::kSlots; ++i)
+           n += s.Deleted(static_cast<int16_t>(i)) ? 0 : 1;
+         return n;
+       }},
+      {"VELTA.TAR", [&] { data.write("VELTA.TAR", card1 + card2); },
+       [&](auto& spoil, auto& restore) {
+         ClsTarjetas s;
+         s.Iniciar(path + "VELTA.TAR");
+         ASSERT_EQ(s.CargarTarjetas(), StoreLoad::Loaded);
+         spoil();
+         ASSERT_EQ(s.CargarTarjetas(), StoreLoad::Unreadable);
+         EXPECT_EQ(s.FindRecord(22), 1) << "the table read before stays";
+         restore();
+         // The card editor's Salir: the rows of the table it shows.
+         StoreRowVector rows;
+         for (const CardRecord& r : s.table())
+           if (r.card > 0) rows.addRow({basic::Format(r.card, "0"), {r.name, "1", "", "", ""}});
+         ASSERT_TRUE(s.GrabarTarjetas(rows, 1).ok);
+       },
+       [&] {
+         ClsTarjetas s;
+         s.Iniciar(path + "VELTA.TAR");
+         (void)s.CargarTarjetas();
+         return (s.FindRecord(11) >= 0 ? 1 : 0) + (s.FindRecord(22) >= 0 ? 1 : 0);
+       }},
+      {"EMPR.DAT",
+       [&] { data.write("EMPR.DAT", company(1, 99, "Norte") + company(100, 199, "Sur")); },
+       [&](auto& spoil, auto& restore) {
+         ClsListaEmpresas s;
+         s.Iniciar(path + "EMPR.DAT");
+         ASSERT_EQ(s.CargarEmpresas(), StoreLoad::Loaded);
+         spoil();
+         s.Iniciar(path + "EMPR.DAT");  // as every caller does before it loads
+         ASSERT_EQ(s.CargarEmpresas(), StoreLoad::Unreadable);
+         EXPECT_EQ(s.GetEmpresa(150), 2);
+         restore();
+         ASSERT_TRUE(s.GrabarEmpresas().ok);
+       },
+       [&] {
+         ClsListaEmpresas s;
+         s.Iniciar(path + "EMPR.DAT");
+         (void)s.CargarEmpresas();
+         return (s.GetEmpresa(50) == 1 ? 1 : 0) + (s.GetEmpresa(150) == 2 ? 1 : 0);
+       }},
+  };
+  const int expected[] = {3, 2, 2, 2};
+  for (size_t k = 0; k < reloads.size(); ++k) {
+    const Reload& r = reloads[k];
+    for (const Case& c : kCases) {
+      if (c.kind != StoreLoad::Unreadable) continue;
+      if (c.make == NoPermission && !AsAnotherUser::possible()) continue;
+      SCOPED_TRACE(std::string(r.file) + ", " + c.what);
+      fs::remove_all(data.file(r.file));
+      fs::remove_all(data.file(std::string(r.file) + ".unreadable"));
+      r.writeGood();
+      std::optional<AsAnotherUser> user;
+      r.cycle(
+          [&] {
+            fs::remove_all(data.file(r.file));
+            if (c.make == UnknownForm) {
+              data.write(r.file, noise(3 * 345));
+            } else {
+              Store s{r.file, Bytes().i16(9).s("", 600).b, "", {}};
+              make(s, c);
+            }
+            if (c.make == NoPermission) {
+              user.emplace(data.path());
+              ASSERT_TRUE(user->active());
+            }
+          },
+          [&] {
+            user.reset();
+            fs::remove_all(data.file(r.file));
+            r.writeGood();
+          });
+      EXPECT_EQ(r.recordsOnFile(), expected[k]);
+    }
+  }
+}
+
+// The main window: a reload after the configuration that fails keeps the clocks read before,
+// and the next OK of the configuration writes them, not an empty list.
+TEST_F(UnreadableStoresTest, AFailedReloadAfterTheConfigurationKeepsTheClocks) {
+  stores::writeUsers({{"ADMIN", 1, 2}});
+  stores::writeClocks({stores::ClockSpec{.description = "Uno"}});
+  const std::string good = data.read("velta002.dat");
+  clocklink::setEventPump([] { QCoreApplication::processEvents(); });
+  (void)apptest::objects().createStartupObjects();
+  ASSERT_TRUE(gUsers->FindUser("ADMIN", "1"));
+  for (const Case& c : kCases) {
+    if (c.kind != StoreLoad::Unreadable || c.make == NoPermission) continue;
+    SCOPED_TRACE(c.what);
+    data.write("velta002.dat", good);
+    (void)gListaRelojes->CargarRelojes();
+    bool spoil = true;
+    WindowOpeners openers;
+    openers.Fconfig = [&](QWidget*) {
+      if (spoil) {
+        Store s{"velta002.dat", Bytes().i16(9).s("", 600).b, "", {}};
+        make(s, c);
+        return;
+      }
+      // The good file is back; OK without touching anything.
+      fs::remove_all(data.file("velta002.dat"));
+      data.write("velta002.dat", good);
+      Fconfig dialog([] {}, nullptr, apptest::windowContext());
+      dialog.ok();
+    };
+    FormP form(openers, apptest::runContext(), &apptest::objects());
+    form.show();
+    boxes.clear();
+    form.item(FormP::Op, 0)->trigger();
+    ASSERT_EQ(boxes.numbers(), std::vector<int>{311});
+    EXPECT_NE(boxes.boxes()[0].text.find("antes"), std::string::npos) << boxes.boxes()[0].text;
+    EXPECT_EQ(form.findChild<QComboBox*>("CmbPrg")->count(), 1);
+    spoil = false;
+    boxes.clear();
+    form.item(FormP::Op, 0)->trigger();
+    ClsListaRelojes fresh;
+    fresh.Iniciar(data.file("velta002.dat"));
+    ASSERT_EQ(fresh.CargarRelojes(), StoreLoad::Loaded);
+    StoreRowVector rows;
+    fresh.FillList(rows);
+    EXPECT_EQ(rows.rowCount(), 1u);
+    EXPECT_EQ(form.findChild<QComboBox*>("CmbPrg")->count(), 1);
+  }
 }
 
 }  // namespace
