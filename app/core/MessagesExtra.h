@@ -103,6 +103,14 @@ enum class ExtraMsg {
   FtpOther,  // %1 libcurl's code
   // Qt's platform for the display cannot be loaded
   DisplayPlatformMissing,  // %1 the display, as "wayland-0 (WAYLAND_DISPLAY)", %2 the platform
+  // a station that stays open, started on a day off; follows NotAutomaticDay
+  WaitingForCollectionDay,
+  // velta --help
+  VeltaUsage,
+  // velta-init: a user name the log-in window could not take
+  InitUserControl,  // %1 user, as typed with its control characters shown as \n, \t, \xNN
+  // a pass whose daily log cannot be written: its lines are lost
+  LogLinesLost,  // %1 file
   Count
 };
 

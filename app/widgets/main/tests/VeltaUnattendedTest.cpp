@@ -14,6 +14,7 @@
 #include "testsupport/AppTestSupport.h"
 #include "testsupport/ClockSimFixture.h"
 #include "testsupport/PeerProcess.h"
+#include "testsupport/WaitFor.h"
 
 #include <basekit/codepage.h>
 #include <clocklink/testing/PeerPath.h>
@@ -26,6 +27,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
@@ -242,10 +244,6 @@ TEST_F(VeltaUnattended, EveryRefusalEndsWithStatusOneAndIsSaidOnStandardErrorAnd
                         int today);
   };
   const Case cases[] = {
-      {"not today by AUTODIAS", "AUTO=1\r\nAUTODIAS=" + offToday + "\r\n", Nothing,
-       [](int l, const std::string&, const std::string& days, int day) {
-         return GetExtraMsgIn(ExtraMsg::NotAutomaticDay, l, {days, std::to_string(day)});
-       }},
       {"the automatic run off", "AUTO=0\r\n", Nothing,
        [](int l, const std::string&, const std::string&, int) {
          return GetExtraMsgIn(ExtraMsg::LoginWithoutDisplay, l);
@@ -314,6 +312,9 @@ TEST_F(VeltaUnattended, AnAutomaticStartCollectsEveryPunchAndLogsThePass) {
   };
   const Case cases[] = {
       {"no display named", {}},
+      {"no display named, the data folder the account's home",
+       {{QStringLiteral("HOME"), QString::fromStdString(data.path())},
+        {QStringLiteral("XDG_CACHE_HOME"), QString()}}},
       {"a live X display", {{QStringLiteral("DISPLAY"), QString::fromStdString(x.name())}}},
       {"a live Wayland compositor", compositor},
       {"a live Wayland compositor whose Qt platform cannot be loaded", withoutPlatform},
@@ -352,6 +353,60 @@ TEST_F(VeltaUnattended, AnAutomaticStartCollectsEveryPunchAndLogsThePass) {
     const std::string log = apptest::readWholeFile(logPath());
     EXPECT_NE(log.find("Velta 2000"), std::string::npos) << log;
     EXPECT_NE(log.find(GetMsgIn(266, 0)), std::string::npos) << log;  // the pass ended
+    struct stat st {};
+    EXPECT_NE(::lstat(data.file(".cache").c_str(), &st), 0) << "caches in the data folder";
+  }
+}
+
+// A start on a day AUTODIAS marks off is no failure: a station that makes one pass ends with
+// status 3, one that stays open waits for its day, quietly, until SIGTERM ends it with 0;
+// each says so once in the daily log and on standard error.
+TEST_F(VeltaUnattended, ADayOffEndsWithStatusThreeOrWaitsForTheNextCollectionDay) {
+  std::string offToday = "11111111";
+  const int today = basic::Weekday(basic::Now());
+  offToday[static_cast<size_t>(today - 1)] = '0';
+  for (const int lenguaje : {0, 1000}) {
+    SCOPED_TRACE(lenguaje);
+    const std::string said =
+        GetExtraMsgIn(ExtraMsg::NotAutomaticDay, lenguaje, {offToday, std::to_string(today)});
+    std::remove(logPath().c_str());
+    data.write("VELTA.INI", "[COMMON]\r\nAUTO=1\r\nLENGUAJE=" + std::to_string(lenguaje) +
+                                "\r\nAUTODIAS=" + offToday + "\r\n");
+    const Ended ended = runVelta(data.path());
+    EXPECT_EQ(ended.status, 3) << ended.standardError;
+    EXPECT_NE(ended.standardError.find("velta: " + said), std::string::npos) << ended.standardError;
+    std::string log = basekit::cp1252ToUtf8(apptest::readWholeFile(logPath()));
+    EXPECT_EQ(apptest::linesOf(log).size(), 1u) << log;
+    EXPECT_NE(log.find(said), std::string::npos) << log;
+
+    // Stays open (eighth character "0").
+    std::remove(logPath().c_str());
+    std::string stays = offToday;
+    stays[7] = '0';
+    data.write("VELTA.INI", "[COMMON]\r\nAUTO=1\r\nLENGUAJE=" + std::to_string(lenguaje) +
+                                "\r\nAUTODIAS=" + stays + "\r\n");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+      environment.remove(QString::fromLatin1(name));
+    QProcess velta;
+    velta.setProcessEnvironment(environment);
+    velta.setWorkingDirectory(QString::fromStdString(data.path()));
+    velta.start(QString::fromStdString(clocklink::testing::peerPath(VELTA_PROGRAM)), {});
+    ASSERT_TRUE(velta.waitForStarted());
+    EXPECT_TRUE(apptest::waitFor([&] { return !apptest::readWholeFile(logPath()).empty(); }));
+    EXPECT_FALSE(velta.waitForFinished(1500)) << "it waits for its day";
+    ::kill(static_cast<pid_t>(velta.processId()), SIGTERM);
+    ASSERT_TRUE(velta.waitForFinished(60000));  // a hang guard, not a measure
+    EXPECT_EQ(velta.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(velta.exitCode(), 0);
+    const std::string waited =
+        GetExtraMsgIn(ExtraMsg::NotAutomaticDay, lenguaje, {stays, std::to_string(today)}) + ". " +
+        GetExtraMsgIn(ExtraMsg::WaitingForCollectionDay, lenguaje);
+    log = basekit::cp1252ToUtf8(apptest::readWholeFile(logPath()));
+    EXPECT_EQ(apptest::linesOf(log).size(), 1u) << log;
+    EXPECT_NE(log.find(waited), std::string::npos) << log;
+    EXPECT_NE(velta.readAllStandardError().toStdString().find("velta: " + waited),
+              std::string::npos);
   }
 }
 
@@ -423,10 +478,12 @@ TEST_F(VeltaUnattended, ADisplayThatCannotBeReachedEndsWithStatusOneAndSaysWhich
     data.write("VELTA.INI", c.ini);
     const Ended ended = runVelta(data.path(), c.environment);
     EXPECT_EQ(ended.status, 1) << ended.standardError;
-    EXPECT_NE(ended.standardError.find(
-                  GetExtraMsgIn(ExtraMsg::DisplayUnreachable, c.lenguaje, {c.named})),
-              std::string::npos)
-        << ended.standardError;
+    const std::string said = GetExtraMsgIn(ExtraMsg::DisplayUnreachable, c.lenguaje, {c.named});
+    EXPECT_NE(ended.standardError.find("velta: " + said), std::string::npos) << ended.standardError;
+    // Where every other refusal goes, too.
+    const std::string log = basekit::cp1252ToUtf8(apptest::readWholeFile(logPath()));
+    EXPECT_NE(log.find(said), std::string::npos) << log;
+    std::remove(logPath().c_str());
   }
 }
 
