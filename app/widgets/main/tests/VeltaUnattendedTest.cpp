@@ -20,6 +20,7 @@
 #include <clocklink/testing/PeerPath.h>
 #include <gtest/gtest.h>
 
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -30,6 +31,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -49,8 +51,10 @@ struct Ended {
   std::string standardError;
 };
 
-// velta in `folder` with no display and no platform in its environment, plus `extra`.
-Ended runVelta(const std::string& folder, const Environment& extra = {}) {
+// velta (or the copy `program`) in `folder` with no display and no platform in its
+// environment, plus `extra`.
+Ended runVelta(const std::string& folder, const Environment& extra = {},
+               const std::string& program = {}) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
     environment.remove(QString::fromLatin1(name));
@@ -59,7 +63,9 @@ Ended runVelta(const std::string& folder, const Environment& extra = {}) {
   velta.setProcessEnvironment(environment);
   velta.setWorkingDirectory(QString::fromStdString(folder));
   velta.setStandardOutputFile(QProcess::nullDevice());
-  velta.start(QString::fromStdString(clocklink::testing::peerPath(VELTA_PROGRAM)), {});
+  velta.start(QString::fromStdString(program.empty() ? clocklink::testing::peerPath(VELTA_PROGRAM)
+                                                     : program),
+              {});
   Ended ended;
   // A hang guard for a loaded machine, not a measure.
   if (!velta.waitForFinished(120000)) {
@@ -431,6 +437,33 @@ TEST_F(VeltaUnattended, ALogInStartOnADisplayWithoutItsPlatformEndsWithStatusOne
               std::string::npos)
         << ended.standardError;
   }
+  // The program beside a qt.conf naming a plugins folder without Qt's Wayland platform: where
+  // Qt will look, so a log-in start says why it ends and an automatic start collects, never
+  // an abort.
+  const std::filesystem::path bin = data.file("bin");
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(data.file("qtplugins/platforms"));
+  const std::string install =
+      QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms/libqoffscreen.so";
+  std::filesystem::create_symlink(install, data.file("qtplugins/platforms/libqoffscreen.so"));
+  std::filesystem::copy_file(clocklink::testing::peerPath(VELTA_PROGRAM), bin / "velta");
+  data.write("bin/qt.conf", "[Paths]\nPrefix=..\nPlugins=qtplugins\n");
+  const Environment compositor = {
+      {QStringLiteral("WAYLAND_DISPLAY"), QLatin1String(LiveWaylandDisplay::kName)},
+      {QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime)}};
+  data.write("VELTA.INI", "[COMMON]\r\nAUTO=0\r\n");
+  Ended ended = runVelta(data.path(), compositor, (bin / "velta").string());
+  EXPECT_EQ(ended.status, 1) << ended.standardError;
+  EXPECT_NE(ended.standardError.find(GetExtraMsgIn(
+                ExtraMsg::DisplayPlatformMissing, 0,
+                {std::string(LiveWaylandDisplay::kName) + " (WAYLAND_DISPLAY)", "wayland"})),
+            std::string::npos)
+      << ended.standardError;
+  // The automatic start: a pass over no clock, and the program ends after it.
+  stores::writeClocks({});
+  data.write("VELTA.INI", "[COMMON]\r\nAUTO=1\r\nAUTODIAS=11111111\r\nPORPROGRAMA=0\r\n");
+  ended = runVelta(data.path(), compositor, (bin / "velta").string());
+  EXPECT_EQ(ended.status, 0) << ended.standardError;
 }
 
 TEST_F(VeltaUnattended, ADisplayThatCannotBeReachedEndsWithStatusOneAndSaysWhich) {
