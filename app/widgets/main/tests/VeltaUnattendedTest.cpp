@@ -466,6 +466,26 @@ TEST_F(VeltaUnattended, ALogInStartOnADisplayWithoutItsPlatformEndsWithStatusOne
   EXPECT_EQ(ended.status, 0) << ended.standardError;
 }
 
+// velta --help: the usage and the exit statuses (3 among them) in the language of the folder's
+// settings, on standard output, status 0, and nothing started.
+TEST_F(VeltaUnattended, HelpSaysTheExitStatuses) {
+  for (const int lenguaje : {0, 2000}) {
+    SCOPED_TRACE(lenguaje);
+    data.write("VELTA.INI", "[COMMON]\r\nAUTO=1\r\nAUTODIAS=11111111\r\nLENGUAJE=" +
+                                std::to_string(lenguaje) + "\r\n");
+    QProcess velta;
+    velta.setWorkingDirectory(QString::fromStdString(data.path()));
+    velta.start(QString::fromStdString(clocklink::testing::peerPath(VELTA_PROGRAM)),
+                {QStringLiteral("--help")});
+    ASSERT_TRUE(velta.waitForFinished(60000));
+    EXPECT_EQ(velta.exitCode(), 0);
+    const std::string out = velta.readAllStandardOutput().toStdString();
+    EXPECT_EQ(out, GetExtraMsgIn(ExtraMsg::VeltaUsage, lenguaje) + "\n");
+    EXPECT_NE(out.find("3 "), std::string::npos);
+    EXPECT_FALSE(data.exists(basic::Format(basic::Now(), "YYYYmmdd") + ".LOG"));
+  }
+}
+
 TEST_F(VeltaUnattended, ADisplayThatCannotBeReachedEndsWithStatusOneAndSaysWhich) {
   const int dead = deadDisplayNumber();
   ASSERT_GT(dead, 0);
