@@ -22,8 +22,9 @@ struct StartupHooks {
   std::function<void()> showMain;
   // Set when there is no display (main.cpp): a start-up refusal's text goes here (standard
   // error) and to the daily log instead of a message box that nobody could answer, and a
-  // start that needs the log-in is refused the same way, saying why (the automatic run off,
-  // or not today by AUTODIAS).
+  // start that needs the log-in is refused the same way, saying why (the automatic run off).
+  // A day AUTODIAS marks off is said the same way, but is no refusal (NotCollectionDay, or
+  // the wait below).
   std::function<void(const std::string& text)> refuseWithoutDisplay;
   // A display that was reached but whose Qt platform cannot be loaded ("wayland-0
   // (WAYLAND_DISPLAY)", "wayland"): the log-in refusal names them. Empty when no display was
