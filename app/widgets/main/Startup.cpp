@@ -201,7 +201,9 @@ StartResult runStartup(InstanceLock& lock, const StartupHooks& hooks) {
     refuse(hooks, 386, 320, why, false);
   }
   bool automatic = c.kind == StartChoice::Automatic;
-  if (!automatic && hooks.refuseWithoutDisplay && cfg.Auto == 1) {
+  bool someDay = false;  // an AUTODIAS that marks no day at all is a log-in site's
+  for (int day = 1; day <= 7; ++day) someDay = someDay || cfg.AutoDiasAt(day) == '1';
+  if (!automatic && hooks.refuseWithoutDisplay && cfg.Auto == 1 && someDay) {
     // A day off of an unattended station is no failure. One that makes a pass and ends says
     // so and ends with a status of its own; one that stays open says so once and waits for
     // its next collection day, so that no restart policy retries it all day long.

@@ -313,6 +313,25 @@ TEST_F(StartupTest, ADayOffWithoutADisplayIsNoFailure) {
   }
 }
 
+// An AUTODIAS that marks no day at all never runs unattended: without a display that start is
+// refused as one that needs the log-in, and nothing waits for a day that never comes.
+TEST_F(StartupTest, AnAutodiasOfNoDayIsRefusedWithoutADisplay) {
+  for (const char* days : {"00000000", "00000001"}) {
+    SCOPED_TRACE(days);
+    data.write("VELTA.INI", std::string("[COMMON]\r\nAUTO=1\r\nAUTODIAS=") + days + "\r\n");
+    std::vector<std::string> refusals;
+    int waits = 0;
+    StartupHooks hooks;
+    hooks.refuseWithoutDisplay = [&](const std::string& text) { refusals.push_back(text); };
+    hooks.waitForDay = [&](const std::string&) { return ++waits, true; };
+    lock = std::make_unique<InstanceLock>();
+    EXPECT_EQ(runStartup(*lock, hooks), StartResult::EndedWithError);
+    EXPECT_EQ(waits, 0);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_NE(refusals[0].find(GetExtraMsg(ExtraMsg::LoginWithoutDisplay)), std::string::npos);
+  }
+}
+
 // The wait sleeps on the event loop: it ends when the clock shows a collection day, or when
 // the loop is ended from outside, as a stop signal ends it.
 TEST_F(StartupTest, TheWaitForACollectionDayEndsOnTheDayOrWhenStopped) {
