@@ -4,9 +4,12 @@
 // hung up, marker written), see StopSignals. Started with no display named (cron, ssh, a
 // service) it runs on the offscreen platform (StartPlatform.h): the automatic run collects, a
 // start-up refusal goes to standard error and the daily log and the program ends with status
-// 1, and so does a start that needs the log-in, which nobody could see. A display named that cannot
-// be reached ends it with status 1 too, before Qt would abort; one reached whose Qt platform
-// cannot be loaded is started without, as if no display were named, and the log-in start says so.
+// 1, and so does a start that needs the log-in, which nobody could see; a day AUTODIAS marks
+// off ends a one-pass station with status 3 and makes one that stays open wait for its day. A
+// display named that cannot be reached ends it with status 1 too, before Qt would abort, by the
+// same road as every refusal; one reached whose Qt platform cannot be loaded is started
+// without, as if no display were named, and the log-in start says so. Such a start keeps its
+// caches out of the data folder (settleUnattendedCache).
 #include "collect/RunContext.h"
 #include "core/InstanceLock.h"
 #include "core/MessagesExtra.h"
@@ -28,6 +31,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +49,11 @@ bool withoutDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf("%s\n",
+                GetExtraMsgIn(ExtraMsg::VeltaUsage, lenguajeOfSettingsFile("VELTA.INI")).c_str());
+    return 0;
+  }
   // A file-size limit set from outside must fail the write (EFBIG), so the writer cuts its file
   // back to whole lines and reports it, not kill the program half-way through a punch line.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -57,12 +66,20 @@ int main(int argc, char** argv) {
   quietPlatformNoise();
   // Qt chooses its platform when the application is made, and aborts when it can reach none.
   const StartPlatform platform = settleStartPlatform();
+  const auto toStandardError = [](const std::string& text) {
+    std::fprintf(stderr, "velta: %s\n", text.c_str());
+  };
   if (!platform.unreachable.empty()) {
-    std::fprintf(
-        stderr, "velta: %s\n",
-        GetExtraMsgIn(ExtraMsg::DisplayUnreachable, lenguaje, {platform.unreachable}).c_str());
+    // Nobody sees this start's window either: its refusal goes where the others go.
+    ProgramObjects owner;
+    settleDataFolder();
+    StartupHooks unreachable;
+    unreachable.refuseWithoutDisplay = toStandardError;
+    refuseStart(unreachable, refusalText(GetExtraMsgIn(ExtraMsg::DisplayUnreachable, lenguaje,
+                                                       {platform.unreachable})));
     return 1;
   }
+  if (startsWithoutDisplay()) settleUnattendedCache();
   QApplication app(argc, argv);
   keepCNumbers();
   // The program-wide objects live here, after the application and before every window; the
@@ -87,9 +104,7 @@ int main(int argc, char** argv) {
   if (noDisplay) {
     // Start-up also puts these lines, and the refusal of a start that needs the log-in, in the
     // daily log.
-    hooks.refuseWithoutDisplay = [](const std::string& text) {
-      std::fprintf(stderr, "velta: %s\n", text.c_str());
-    };
+    hooks.refuseWithoutDisplay = toStandardError;
     // A display that is there but cannot be used is named in the log-in refusal, with the
     // platform it lacks.
     hooks.unusableDisplay = platform.display;
@@ -112,7 +127,7 @@ int main(int argc, char** argv) {
   const StartResult started = runStartup(lock, hooks);
   if (started != StartResult::Running || programEnd) {
     objects.release();
-    return started == StartResult::EndedWithError ? 1 : 0;
+    return exitStatusOf(started);
   }
 
   // The main window's close ends the loop; the shutdown follows.

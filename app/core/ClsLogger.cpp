@@ -15,6 +15,7 @@ ClsLogger::~ClsLogger() { EndLog(); }
 void ClsLogger::fault(const std::string& what) {
   if (failed_) return;
   failed_ = true;
+  fault_ = what;
   if (report) report(what);
 }
 
@@ -22,6 +23,7 @@ void ClsLogger::InitLog() {
   if (!logEnabled) return;
   EndLog();
   failed_ = false;
+  fault_.clear();
   fileName_ = basic::Format(clock(), "YYYYmmdd") + ".LOG";
   basekit::FileError error;
   if (!file_.open(*gDataFolder + fileName_, 0666, &error))

@@ -70,11 +70,14 @@ const Block kEs = {
     "Se deshizo lo grabado: los archivos quedaron como estaban y las registraciones siguen en "
     "el reloj",
     "No se pudo deshacer lo grabado en %1: %2",
-    "Uso: velta-init CARPETA USUARIO\n"
-    "Prepara CARPETA (creándola si no existe) para que una estación arranque en ella: "
+    "Uso: velta-init [CARPETA] USUARIO\n"
+    "Prepara CARPETA (/var/lib/velta si no se indica; creándola si no existe) para que una "
+    "estación arranque en ella: "
     "VELTA.DAT con el usuario administrador USUARIO y VELTA.INI con los valores iniciales. La "
     "clave, un número, se escribe dos veces en la terminal o se lee como una línea de la "
-    "entrada estándar.",
+    "entrada estándar.\n"
+    "Estado de salida: 0 la carpeta quedó lista; 1 se negó (el motivo en la salida de errores); "
+    "2 llamada incorrecta.",
     "El usuario \"%1\" no cabe en el archivo de usuarios: a lo sumo 20 caracteres de "
     "Windows-1252",
     "Error: La clave debe ser un número entero de -2147483648 a 2147483647",
@@ -109,6 +112,17 @@ const Block kEs = {
     "cargar; sin pantalla sólo puede iniciarse la corrida automática",
     "Se conserva lo que se había leído de %1 antes",
     "%1 tiene un formato desconocido; no se cargó ninguna empresa",
+    "Se espera el próximo día de corrida automática",
+    "Uso: velta [--help]\n"
+    "Velta 2000 toma como carpeta de datos la carpeta en que se inicia. Con AUTO=1 y el "
+    "carácter de hoy de AUTODIAS en 1 hace la corrida automática; si no, pide usuario y clave.\n"
+    "Estado de salida: 0 terminó bien (o se canceló el ingreso); 1 no pudo iniciar (otra copia "
+    "abierta, un archivo ilegible, la pantalla no responde, se necesita el ingreso y no hay "
+    "pantalla, clave errónea); 3 hoy no es día de corrida automática (AUTODIAS) para una "
+    "estación de una sola pasada.",
+    "El usuario \"%1\" tiene caracteres de control que la pantalla de ingreso no puede escribir",
+    "Las líneas de esta pasada no quedaron en el registro diario %1; el dueño de la carpeta de "
+    "datos y del registro debe ser la cuenta de la estación",
 };
 
 const Block kEn = {
@@ -162,10 +176,13 @@ const Block kEn = {
     "No automatic run today: character %2 of AUTODIAS (\"%1\", Sunday first) is not 1",
     "What was written was undone: the files are as they were and the punches stay on the clock",
     "Could not undo what was written to %1: %2",
-    "Usage: velta-init FOLDER USER\n"
-    "Makes FOLDER (created when missing) a folder a station can start in: VELTA.DAT with the "
+    "Usage: velta-init [FOLDER] USER\n"
+    "Makes FOLDER (/var/lib/velta when not given; created when missing) a folder a station can "
+    "start in: VELTA.DAT with the "
     "administrator USER and VELTA.INI with the start-up values. The password, a number, is "
-    "typed twice on a terminal or read as one line from standard input.",
+    "typed twice on a terminal or read as one line from standard input.\n"
+    "Exit status: 0 the folder is ready; 1 refused (the reason on standard error); 2 a wrong "
+    "call.",
     "The user \"%1\" does not fit the user file: at most 20 Windows-1252 characters",
     "Error: The password must be a whole number from -2147483648 to 2147483647",
     "Password of %1: ",
@@ -198,6 +215,17 @@ const Block kEn = {
     "without a display only the automatic run can start",
     "What was read from %1 before is kept",
     "%1 is of an unknown form; no company loaded",
+    "Waiting for the next automatic run day",
+    "Usage: velta [--help]\n"
+    "Velta 2000 takes the folder it is started in as its data folder. With AUTO=1 and today's "
+    "AUTODIAS character 1 it makes the automatic run; otherwise it asks for user and password.\n"
+    "Exit status: 0 ended well (or the log-in was cancelled); 1 could not start (another copy "
+    "open, a file that cannot be read, a display that cannot be reached, a log-in needed "
+    "without a display, a wrong password); 3 today is no automatic run day (AUTODIAS) for a "
+    "station that makes one pass.",
+    "The user \"%1\" holds control characters the log-in window cannot type",
+    "The lines of this pass did not reach the daily log %1; the data folder and the log must "
+    "belong to the station's account",
 };
 
 const Block kPt = {
@@ -254,10 +282,13 @@ const Block kPt = {
     "O gravado foi desfeito: os arquivos ficaram como estavam e as marcações continuam no "
     "relógio",
     "Não foi possível desfazer o gravado em %1: %2",
-    "Uso: velta-init PASTA USUÁRIO\n"
-    "Prepara PASTA (criando-a quando não existe) para que uma estação inicie nela: VELTA.DAT "
+    "Uso: velta-init [PASTA] USUÁRIO\n"
+    "Prepara PASTA (/var/lib/velta quando não indicada; criando-a quando não existe) para que uma "
+    "estação inicie nela: VELTA.DAT "
     "com o usuário administrador USUÁRIO e VELTA.INI com os valores iniciais. A senha, um "
-    "número, é digitada duas vezes no terminal ou lida como uma linha da entrada padrão.",
+    "número, é digitada duas vezes no terminal ou lida como uma linha da entrada padrão.\n"
+    "Estado de saída: 0 a pasta ficou pronta; 1 recusado (o motivo na saída de erros); 2 "
+    "chamada errada.",
     "O usuário \"%1\" não cabe no arquivo de usuários: no máximo 20 caracteres de "
     "Windows-1252",
     "Erro: A senha deve ser um número inteiro de -2147483648 a 2147483647",
@@ -292,6 +323,17 @@ const Block kPt = {
     "carregada; sem tela só pode ser iniciada a execução automática",
     "O que foi lido de %1 antes é mantido",
     "%1 tem um formato desconhecido; nenhuma empresa foi carregada",
+    "Aguardando o próximo dia de execução automática",
+    "Uso: velta [--help]\n"
+    "O Velta 2000 toma como pasta de dados a pasta em que é iniciado. Com AUTO=1 e o caractere "
+    "de hoje de AUTODIAS em 1 faz a execução automática; senão, pede usuário e senha.\n"
+    "Estado de saída: 0 terminou bem (ou o acesso foi cancelado); 1 não pôde iniciar (outra "
+    "cópia aberta, um arquivo ilegível, uma tela que não responde, acesso necessário sem tela, "
+    "senha errada); 3 hoje não é dia de execução automática (AUTODIAS) para uma estação de "
+    "uma só passada.",
+    "O usuário \"%1\" tem caracteres de controle que a tela de acesso não pode digitar",
+    "As linhas desta passada não ficaram no registro diário %1; a pasta de dados e o registro "
+    "devem pertencer à conta da estação",
 };
 
 // One pass, so a part that itself holds "%2" is not replaced again.

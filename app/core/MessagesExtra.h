@@ -106,6 +106,14 @@ enum class ExtraMsg {
   // a store whose reload failed keeps what its last good load read
   LastGoodKept,        // %1 file
   UnknownCompanyForm,  // %1 file
+  // a station that stays open, started on a day off; follows NotAutomaticDay
+  WaitingForCollectionDay,
+  // velta --help
+  VeltaUsage,
+  // velta-init: a user name the log-in window could not take
+  InitUserControl,  // %1 user, as typed with its control characters shown as \n, \t, \xNN
+  // a pass whose daily log cannot be written: its lines are lost
+  LogLinesLost,  // %1 file
   Count
 };
 

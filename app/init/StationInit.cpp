@@ -109,9 +109,48 @@ std::string StationInit::checkUserFile() const {
   return refusedName(refusalOf(users, dat.mode));
 }
 
+namespace {
+// `name` with its control characters written out (\n, \t, \r, \xNN), so the refusal shows
+// what was given on one line; "" when it holds none: C0 controls, DEL, and the C1 controls
+// written in UTF-8.
+std::string shownControls(const std::string& name) {
+  std::string shown;
+  bool any = false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const bool c1 = c == 0xC2 && i + 1 < name.size() &&
+                    static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+    if (c >= 0x20 && c != 0x7F && !c1) {
+      shown += name[i];
+      continue;
+    }
+    any = true;
+    const unsigned code = c1 ? static_cast<unsigned char>(name[++i]) : c;
+    if (code == '\n')
+      shown += "\\n";
+    else if (code == '\t')
+      shown += "\\t";
+    else if (code == '\r')
+      shown += "\\r";
+    else {
+      static const char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kHex[code >> 4];
+      shown += kHex[code & 15];
+    }
+  }
+  return any ? shown : std::string();
+}
+}  // namespace
+
 std::string StationInit::checkUser(const std::string& user) const {
   const std::string name = storefile::trimBlanks(user);
   if (name.empty()) return GetMsgIn(325, m_lenguaje);
+  // The log-in window's field cannot type a line break or another control character: such a
+  // user could never log in.
+  if (const std::string shown = shownControls(name); !shown.empty())
+    return GetExtraMsgIn(ExtraMsg::InitUserControl, m_lenguaje, {shown});
   bool exact = true;
   const std::string stored = basekit::utf8ToCp1252(name, &exact);
   // A longer name would be cut, and the cut name is not the one the administrator types.

@@ -17,9 +17,17 @@ namespace {
 
 basic::DateTime at(int day, int h, int m, int s = 0) { return {2024, 1, day, h, m, s}; }
 
-ScheduleNow now(const basic::DateTime& t, int monoSeconds) {
+ScheduleNow now(const basic::DateTime& t, int64_t monoSeconds) {
   return {t, std::chrono::steady_clock::time_point(seconds(monoSeconds))};
 }
+
+int64_t secondsOf(const basic::DateTime& t) {
+  return (basic::DaysFromCivil(t.year, t.month, t.day) * 1440 + t.hour * 60 + t.minute) * 60 +
+         t.second;
+}
+
+// A wall clock nobody steps: the monotonic clock keeps pace with it.
+ScheduleNow steady(const basic::DateTime& t) { return now(t, secondsOf(t)); }
 
 class AutoScheduleTest : public ::testing::Test {
  protected:
@@ -65,7 +73,7 @@ TEST_F(AutoScheduleTest, FixedTimeDueDatesAndRepeats) {
     basic::DateTime nextDue;
   };
   const Case cases[] = {
-      {"23:30 + 60 gives 00:30", fixedAt(23, 30, 60), at(5, 22, 0), at(5, 23, 30), at(5, 23, 31),
+      {"23:30 + 60 gives 00:30", fixedAt(23, 30, 60), at(5, 23, 0), at(5, 23, 30), at(5, 23, 31),
        true, at(6, 0, 30)},
       {"08:00 loaded at 10:00 is tomorrow",
        fixedAt(8, 0, 0),
@@ -82,7 +90,7 @@ TEST_F(AutoScheduleTest, FixedTimeDueDatesAndRepeats) {
        false,
        {}},
       {"a pass longer than its interval collapses the repeats, phase kept", fixedAt(9, 0, 15),
-       at(5, 8, 0), at(5, 9, 0), at(5, 9, 47), true, at(5, 10, 0)},
+       at(5, 8, 50), at(5, 9, 0), at(5, 9, 47), true, at(5, 10, 0)},
       {"1440 repeats daily", fixedAt(7, 0, 1440), at(5, 6, 0), at(5, 7, 0), at(5, 7, 2), true,
        at(6, 7, 0)},
       {"2880 repeats every other day", fixedAt(7, 0, 2880), at(5, 6, 0), at(5, 7, 0), at(5, 7, 2),
@@ -96,7 +104,7 @@ TEST_F(AutoScheduleTest, FixedTimeDueDatesAndRepeats) {
        {}},
       {"month end",
        fixedAt(23, 50, 20),
-       at(31, 23, 0),
+       at(31, 23, 40),
        at(31, 23, 50),
        at(31, 23, 51),
        true,
@@ -105,17 +113,17 @@ TEST_F(AutoScheduleTest, FixedTimeDueDatesAndRepeats) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     AutoSchedule s;
-    s.load(c.settings, now(c.load, 0));
+    s.load(c.settings, steady(c.load));
     EXPECT_EQ(collect::compareDateTime(s.fixedDue(), c.firstDue), 0);
-    EXPECT_FALSE(s.tick(now(collect::addMinutes(c.firstDue, -1), 1)).due);
-    EXPECT_TRUE(s.tick(now(c.firstDue, 2)).due);
-    EXPECT_EQ(s.passDone(now(c.passEnds, 3)), c.again);
+    EXPECT_FALSE(s.tick(steady(collect::addMinutes(c.firstDue, -1))).due);
+    EXPECT_TRUE(s.tick(steady(c.firstDue)).due);
+    EXPECT_EQ(s.passDone(steady(c.passEnds)), c.again);
     if (c.again) {
       EXPECT_EQ(collect::compareDateTime(s.fixedDue(), c.nextDue), 0);
-      EXPECT_FALSE(s.tick(now(c.passEnds, 4)).due);
-      EXPECT_TRUE(s.tick(now(c.nextDue, 5)).due);
+      EXPECT_FALSE(s.tick(steady(c.passEnds)).due);
+      EXPECT_TRUE(s.tick(steady(c.nextDue)).due);
     } else {
-      EXPECT_FALSE(s.tick(now(collect::addMinutes(c.passEnds, 3000), 5)).due);
+      EXPECT_FALSE(s.tick(steady(collect::addMinutes(c.passEnds, 3000))).due);
     }
   }
 }
@@ -144,9 +152,10 @@ basic::DateTime plusSeconds(const basic::DateTime& t, int64_t delta) {
   return r;
 }
 
-// The wall clock set back (NTP, an administrator) after a pass: the next pass comes when the
-// clock now shows the due minute of the day, on the day it now shows; a step under a day lets
-// the same minute come round again with no pass in between.
+// The wall clock set back (NTP, an administrator, the end of summer time) after a pass: the
+// next pass comes when the clock now shows the due minute of the day, on the day it now shows;
+// a step under a day lets the same minute come round again with no pass in between, and no
+// pass starts sooner than one repeat after the last one started (on the monotonic clock).
 TEST_F(AutoScheduleTest, AWallClockSetBackFindsTheDueMinuteOnTheDayItNowShows) {
   constexpr int64_t kHour = 3600;
   constexpr int64_t kDay = 24 * kHour;
@@ -171,8 +180,18 @@ TEST_F(AutoScheduleTest, AWallClockSetBackFindsTheDueMinuteOnTheDayItNowShows) {
        at(10, 23, 59, 30), kDay, at(10, 0, 0)},
       {"daily, 24 h back just after the pass", fixedAt(7, 0, 1440), at(10, 7, 0), at(10, 7, 0, 30),
        kDay, at(10, 7, 0)},
-      {"daily, 1 h back: 07:00 comes again on the day the clock shows", fixedAt(7, 0, 1440),
-       at(10, 7, 0), at(10, 7, 30), kHour, at(10, 7, 0)},
+      {"daily, 1 h back after the pass: 07:00 does not come again that day", fixedAt(7, 0, 1440),
+       at(10, 7, 0), at(10, 7, 30), kHour, at(11, 7, 0)},
+      {"daily, 30 s back right after the pass", fixedAt(10, 3, 1440), at(10, 10, 3),
+       at(10, 10, 3, 20), 30, at(11, 10, 3)},
+      {"daily, the autumn change an hour back after the 02:30 pass",
+       fixedAt(2, 30, 1440),
+       {2027, 10, 31, 2, 30, 0},
+       {2027, 10, 31, 3, 0, 0},
+       kHour,
+       {2027, 11, 1, 2, 30, 0}},
+      {"every other day, 60 s back after the pass", fixedAt(7, 0, 2880), at(10, 7, 0),
+       at(10, 7, 0, 30), 60, at(12, 7, 0)},
       {"daily, 1 h back before the pass", fixedAt(7, 0, 1440), at(10, 7, 0), at(11, 6, 30), kHour,
        at(11, 7, 0)},
       {"every other day, a day back", fixedAt(7, 0, 2880), at(10, 7, 0), at(10, 8, 0), kDay,
@@ -181,32 +200,75 @@ TEST_F(AutoScheduleTest, AWallClockSetBackFindsTheDueMinuteOnTheDayItNowShows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     AutoSchedule s;
-    int mono = 0;
-    s.load(c.settings, now(collect::addMinutes(c.pass, -30), mono++));
-    ASSERT_TRUE(s.tick(now(c.pass, mono++)).due);
-    ASSERT_TRUE(s.passDone(now(plusSeconds(c.pass, 10), mono++)));
+    // The monotonic clock counts the seconds that really passed, from the load.
+    const auto realSince = [&c](const basic::DateTime& t) {
+      return secondsOf(t) - secondsOf(c.pass) + 1800;
+    };
+    s.load(c.settings, now(collect::addMinutes(c.pass, -30), 0));
+    ASSERT_TRUE(s.tick(now(c.pass, realSince(c.pass))).due);
+    ASSERT_TRUE(s.passDone(now(plusSeconds(c.pass, 10), realSince(c.pass) + 10)));
     const basic::DateTime stepped = plusSeconds(c.stepAt, -c.back);
+    const int64_t monoAtStep = realSince(c.stepAt);
     // Every tick until the due minute finds nothing due, however the clock reads meanwhile.
-    const int64_t wait = (basic::DaysFromCivil(c.nextDue.year, c.nextDue.month, c.nextDue.day) -
-                          basic::DaysFromCivil(stepped.year, stepped.month, stepped.day)) *
-                             kDay +
-                         (c.nextDue.hour - stepped.hour) * 3600 +
-                         (c.nextDue.minute - stepped.minute) * 60 - stepped.second;
+    const int64_t wait = secondsOf(c.nextDue) - secondsOf(stepped);
     ASSERT_GT(wait, 0);
     for (int64_t t = 0; t < wait; t += 20)
-      ASSERT_FALSE(s.tick(now(plusSeconds(stepped, t), mono++)).due) << t << " s after the step";
-    ASSERT_FALSE(s.tick(now(plusSeconds(stepped, wait - 1), mono++)).due);
-    EXPECT_TRUE(s.tick(now(c.nextDue, mono++)).due);
+      ASSERT_FALSE(s.tick(now(plusSeconds(stepped, t), monoAtStep + t)).due)
+          << t << " s after the step";
+    ASSERT_FALSE(s.tick(now(plusSeconds(stepped, wait - 1), monoAtStep + wait - 1)).due);
+    EXPECT_TRUE(s.tick(now(c.nextDue, monoAtStep + wait)).due);
     EXPECT_EQ(collect::compareDateTime(s.fixedDue(), c.nextDue), 0);
+  }
+}
+
+// A wall clock that only runs slow or fast by seconds still cannot bring a pass sooner than one
+// repeat after the last began: the monotonic clock is the floor.
+TEST_F(AutoScheduleTest, NoPassSoonerThanOneRepeatAfterTheLastBegan) {
+  AutoSchedule s;
+  s.load(fixedAt(10, 3, 5), now(at(10, 10, 0), 0));
+  ASSERT_TRUE(s.tick(now(at(10, 10, 3), 180)).due);
+  ASSERT_TRUE(s.passDone(now(at(10, 10, 3, 5), 185)));
+  // The clock was set 20 s ahead meanwhile: 10:08 shows 20 s before the repeat is up.
+  EXPECT_FALSE(s.tick(now(at(10, 10, 8), 460)).due);
+  EXPECT_FALSE(s.tick(now(at(10, 10, 8, 19), 479)).due);
+  EXPECT_TRUE(s.tick(now(at(10, 10, 8, 20), 480)).due);
+}
+
+// A start with a repeat set takes the next minute of the line HORA:MINUTOS + k x FRECAUTO,
+// k of either sign, as a restarted service must; without a repeat, the next HORA:MINUTOS.
+TEST_F(AutoScheduleTest, AStartTakesTheNextMinuteOfTheRepeatLine) {
+  struct Case {
+    const char* what;
+    ScheduleSettings settings;
+    basic::DateTime load;
+    basic::DateTime firstDue;
+  };
+  const Case cases[] = {
+      {"22:57 every 3, restarted at 23:08", fixedAt(22, 57, 3), at(5, 23, 8, 30), at(5, 23, 9)},
+      {"22:57 every 3, started at 07:58", fixedAt(22, 57, 3), at(5, 7, 58), at(5, 8, 0)},
+      {"on the line itself", fixedAt(22, 57, 3), at(5, 8, 0, 50), at(5, 8, 0)},
+      {"across midnight", fixedAt(22, 57, 60), at(5, 23, 58), at(6, 0, 57)},
+      {"every 7 from 00:05, the line does not fold at midnight", fixedAt(0, 5, 7), at(5, 23, 59),
+       at(6, 0, 0)},
+      {"no repeat: the next HORA:MINUTOS", fixedAt(22, 57, 0), at(5, 23, 8), at(6, 22, 57)},
+      {"daily: tomorrow", fixedAt(22, 57, 1440), at(5, 23, 8), at(6, 22, 57)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AutoSchedule s;
+    s.load(c.settings, steady(c.load));
+    EXPECT_EQ(collect::compareDateTime(s.fixedDue(), c.firstDue), 0)
+        << s.fixedDue().day << " " << s.fixedDue().hour << ":" << s.fixedDue().minute;
+    EXPECT_TRUE(s.tick(steady(c.firstDue)).due);
   }
 }
 
 TEST_F(AutoScheduleTest, FixedWaitingLineShowsTheDueTimeAndCaptionTheSetting) {
   AutoSchedule s;
-  s.load(fixedAt(23, 30, 60), now(at(5, 22, 0), 0));
-  ASSERT_TRUE(s.tick(now(at(5, 23, 30), 1)).due);
-  s.passDone(now(at(5, 23, 31), 2));
-  const auto t = s.tick(now(at(5, 23, 40), 3));
+  s.load(fixedAt(23, 30, 60), steady(at(5, 22, 0)));
+  ASSERT_TRUE(s.tick(steady(at(5, 23, 30))).due);
+  s.passDone(steady(at(5, 23, 31)));
+  const auto t = s.tick(steady(at(5, 23, 40)));
   EXPECT_EQ(t.line, "> Inicio de Proceso Automático: 00:30");
   EXPECT_EQ(t.minimizedCaption, "23:30");
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -228,6 +229,15 @@ TEST(StationInit, RefusesANameOrPasswordTheUserFileCannotHoldOrTheLogInWouldNotT
       {"ABCDEFGHIJKLMNOPQRST", "2147483647", std::string("2147483647"), ""},
       {" Ñandú ", "-2147483648", {}, ""},
       {"ADMIN", "0", {}, ""},
+      {"AD\nMIN", "4711", {}, es(ExtraMsg::InitUserControl, {"AD\\nMIN"})},
+      {"ADMIN\t", "4711", {}, es(ExtraMsg::InitUserControl, {"ADMIN\\t"})},
+      {"AD\x1bMIN", "4711", {}, es(ExtraMsg::InitUserControl, {"AD\\x1BMIN"})},
+      {"AD\x7f", "4711", {}, es(ExtraMsg::InitUserControl, {"AD\\x7F"})},
+      {"A\xc2\x85"
+       "B",
+       "4711",
+       {},
+       es(ExtraMsg::InitUserControl, {"A\\x85B"})},
   };
   for (const InputCase& c : cases) {
     TempDataFolder data;
@@ -242,9 +252,32 @@ TEST(StationInit, RefusesANameOrPasswordTheUserFileCannotHoldOrTheLogInWouldNotT
     EXPECT_FALSE(r.err.empty());
     EXPECT_FALSE(data.exists("VELTA.DAT")) << "'" << input << "'";
   }
+  {
+    TempDataFolder data;
+    const InitRun r = runInit({data.path(), "AD\nMIN"}, "4711\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(es(ExtraMsg::InitUserControl, {"AD\\nMIN"})), std::string::npos) << r.err;
+    EXPECT_FALSE(data.exists("VELTA.DAT"));
+  }
   TempDataFolder data;
-  EXPECT_EQ(runInit({data.path()}, "4711\n").status, 2);
+  EXPECT_EQ(runInit({}, "4711\n").status, 2);
+  EXPECT_EQ(runInit({data.path(), "ADMIN", "more"}, "4711\n").status, 2);
   EXPECT_FALSE(data.exists("VELTA.INI"));
+}
+
+// --help says how to call it, the folder taken when none is named and the exit statuses, and
+// ends with 0; a lone argument is the user (the folder /var/lib/velta), not a wrong call.
+TEST(StationInit, HelpAndTheDefaultFolder) {
+  const InitRun help = runInit({"--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, es(ExtraMsg::InitUsage) + "\n");
+  EXPECT_NE(help.out.find("/var/lib/velta"), std::string::npos);
+  // A name the user file cannot hold: refused (1) before anything is made there.
+  struct stat st {};
+  const bool existed = ::stat("/var/lib/velta", &st) == 0;
+  const InitRun lone = runInit({"ABCDEFGHIJKLMNOPQRSTUVWXYZ"}, "4711\n");
+  EXPECT_EQ(lone.status, 1) << lone.err;
+  EXPECT_EQ(::stat("/var/lib/velta", &st) == 0, existed);
 }
 
 TEST(StationInit, RefusesInTheLanguageOfTheFolderSettings) {
@@ -266,8 +299,9 @@ struct TerminalRun {
   std::string screen;
 };
 
+// `signal` instead of the second answer: sent once the second prompt shows.
 TerminalRun onTerminal(const std::string& folder, const std::string& first,
-                       const std::string& second) {
+                       const std::string& second, int signal = 0, termios* afterwards = nullptr) {
   int master = -1;
   const std::string path = program();
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
@@ -290,6 +324,11 @@ TerminalRun onTerminal(const std::string& folder, const std::string& first,
     const size_t prompts = (run.screen.find(": ") != std::string::npos) +
                            (run.screen.find(es(ExtraMsg::InitPasswordAgain)) != std::string::npos);
     while (answered < prompts && answered < 2) {
+      if (signal && answered == 1) {
+        ::kill(pid, signal);
+        answered = 2;
+        break;
+      }
       const std::string& a = answers[answered++];
       if (::write(master, a.data(), a.size()) != static_cast<ssize_t>(a.size())) break;
     }
@@ -299,8 +338,11 @@ TerminalRun onTerminal(const std::string& folder, const std::string& first,
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
   }
+  if (afterwards) ::tcgetattr(master, afterwards);
   ::close(master);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.status = WIFEXITED(status)     ? WEXITSTATUS(status)
+               : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                     : -1;
   return run;
 }
 
@@ -313,6 +355,16 @@ TEST(StationInit, AsksTwiceWithoutEchoOnATerminal) {
         << r.screen;
     EXPECT_EQ(r.screen.find("8642"), std::string::npos) << r.screen;  // never echoed
     EXPECT_TRUE(logsIn(data.path(), "ADMIN", "8642"));
+  }
+  // Ended at the prompt: the terminal's echo is back on, nothing is written.
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    TempDataFolder data;
+    termios after{};
+    const TerminalRun r = onTerminal(data.path(), "8642", "", sig, &after);
+    EXPECT_EQ(r.status, 128 + sig) << r.screen;
+    EXPECT_NE(after.c_lflag & ECHO, 0u) << "the echo stayed off";
+    EXPECT_FALSE(data.exists("VELTA.DAT"));
   }
   TempDataFolder data;
   const TerminalRun r = onTerminal(data.path(), "8642", "8643");

@@ -2,7 +2,9 @@
 
 #include "core/ClsCfgFile.h"
 #include "core/ClsUsers.h"
+#include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/MessagesExtra.h"
 #include "widgets/clock/FFtp.h"
 #include "widgets/clock/FRsh.h"
 #include "widgets/common/BusyGuard.h"
@@ -142,6 +144,16 @@ void fAuto::runPass() {
       const collect::PassMode mode =
           automatic() ? collect::PassMode::Automatic : collect::PassMode::Online;
       collect::PollClocks(*ctx, mode, seams);
+    }
+    if (seams.logger && m_logger.failed()) {
+      // A daily log that cannot be written (one a root start left behind, a full disk): the
+      // pass itself went on, but its lines are lost. Said where the station's administrator
+      // looks, the journal and this list, not only in the log nobody could write.
+      const std::string lost =
+          GetExtraMsg(ExtraMsg::LogLinesLost, {*gDataFolder + m_logger.getFileName()});
+      if (m_logger.report) m_logger.report(lost);
+      m_lst->add(m_logger.faultText(), {true, kRed});
+      m_lst->add(lost, {true, kRed});
     }
     ++m_passes;
     more = m_schedule.passDone(now());

@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QPluginLoader>
+#include <QSettings>
 #include <QString>
 
 #include <cstdlib>
@@ -72,13 +75,74 @@ bool waylandDisplayReached(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> platformPluginFolders() {
+namespace {
+
+// The plugins folder the qt6.conf or qt.conf in `programFolder` names, as Qt reads it once the
+// application exists: only a file with a [Paths] group counts; Plugins (default "plugins") is
+// relative to Prefix (default "."), and Prefix to the program's folder. "" without such a file.
+QString qtConfPlugins(const QString& programFolder) {
+  const QDir dir(programFolder);
+  for (const QString& name : {QStringLiteral("qt6.conf"), QStringLiteral("qt.conf")}) {
+    const QString path = dir.filePath(name);
+    if (!QFileInfo::exists(path)) continue;
+    const QSettings conf(path, QSettings::IniFormat);
+    if (!conf.childGroups().contains(QStringLiteral("Paths"))) return {};
+    const auto absolute = [](const QString& base, const QString& value) {
+      return QDir::isRelativePath(value) ? QDir::cleanPath(base + u'/' + value)
+                                         : QDir::cleanPath(value);
+    };
+    const QString prefix = absolute(
+        programFolder,
+        QDir::fromNativeSeparators(conf.value(QStringLiteral("Paths/Prefix"), ".").toString()));
+    return absolute(prefix, QDir::fromNativeSeparators(
+                                conf.value(QStringLiteral("Paths/Plugins"), "plugins").toString()));
+  }
+  return {};
+}
+
+QString ownProgramFolder() {
+  // Where Qt finds the program on Linux.
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  return QFileInfo(QString::fromLocal8Bit(path, n)).absolutePath();
+}
+
+}  // namespace
+
+namespace {
+std::vector<std::string> foldersOf(const QStringList& libraryPaths) {
   std::vector<std::string> folders;
   const std::string own = environment("QT_QPA_PLATFORM_PLUGIN_PATH");
   if (!own.empty()) folders.push_back(own);
-  for (const QString& path : QCoreApplication::libraryPaths())
+  for (const QString& path : libraryPaths)
     folders.push_back(QDir(path).filePath(QStringLiteral("platforms")).toStdString());
   return folders;
+}
+}  // namespace
+
+std::vector<std::string> platformPluginFolders() {
+  if (QCoreApplication::instance()) return foldersOf(QCoreApplication::libraryPaths());
+  return platformPluginFolders(ownProgramFolder().toStdString());
+}
+
+std::vector<std::string> platformPluginFolders(const std::string& programFolder) {
+  // The application's list, in its order: QT_PLUGIN_PATH, the plugins folder (the one a
+  // qt.conf names in place of the one Qt was built with), the program's folder.
+  const QString program = QString::fromStdString(programFolder);
+  const QString install = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+  const QString conf = qtConfPlugins(program);
+  QStringList paths;
+  for (const QString& path : QCoreApplication::libraryPaths()) {
+    if (!conf.isEmpty() && QDir(path) == QDir(install)) continue;
+    // With an application already there (tests), its own folder is not this program's.
+    if (QCoreApplication::instance() && QDir(path) == QDir(QCoreApplication::applicationDirPath()))
+      continue;
+    paths << path;
+  }
+  if (!conf.isEmpty() && QFileInfo(conf).isDir()) paths << conf;
+  if (!program.isEmpty() && !paths.contains(program)) paths << program;
+  return foldersOf(paths);
 }
 
 bool platformPluginLoads(const std::string& platform, const std::vector<std::string>& folders) {

@@ -34,7 +34,13 @@ StartPlatform settleStartPlatform();
 StartPlatform settleStartPlatform(const std::vector<std::string>& pluginFolders);
 
 // The folders Qt loads a platform plugin from: QT_QPA_PLATFORM_PLUGIN_PATH, then "platforms"
-// in each of its library paths (QT_PLUGIN_PATH and its install folder).
+// in each of its library paths. Before the application exists Qt's own answer leaves out what
+// the application will add: the plugins folder a qt6.conf or qt.conf beside the program names
+// (Qt reads it only once the application is made) and the program's folder; both are taken
+// here as Qt will take them.
 std::vector<std::string> platformPluginFolders();
+// The same as Qt will take them for a program in `programFolder`, whether an application
+// exists yet or not.
+std::vector<std::string> platformPluginFolders(const std::string& programFolder);
 // Whether a platform plugin in `folders` names `platform` among its keys and loads.
 bool platformPluginLoads(const std::string& platform, const std::vector<std::string>& folders);

@@ -17,10 +17,14 @@
 
 #include <clocklink/ClsModem.h>
 
+#include <QEventLoop>
 #include <QString>
+#include <QTimer>
 #include <QtGlobal>
 
+#include <cerrno>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -33,25 +37,14 @@ void logRefusal(const std::string& text) {
   logger.EndLog();
 }
 
-// A refusal of a start without a display: on standard error (the hook) and in the daily log,
-// always. Nobody sees a box there: the journal, cron's mail and the daily log are where the
-// station's administrator looks, and cron keeps standard error nowhere.
-void refuseUnattended(const StartupHooks& hooks, const std::string& text) {
-  logRefusal(text);
-  hooks.refuseWithoutDisplay(text);
-}
-
-// Every start-up refusal goes through here: message `number` (with `extra` after it) in a
-// critical box, in the daily log too when `toLog`; without a display as above.
 void refuse(const StartupHooks& hooks, int number, int title, const std::string& extra,
             bool toLog) {
-  const std::string text = GetMsg(number) + extra;
-  if (hooks.refuseWithoutDisplay) {
-    refuseUnattended(hooks, text);
-    return;
-  }
-  if (toLog) logRefusal(text);
-  MsgBox(number, msgbox::Critical, title ? GetMsg(title) : std::string(), extra);
+  StartRefusal refusal;
+  refusal.number = number;
+  refusal.title = title;
+  refusal.extra = extra;
+  refusal.toLog = toLog;
+  refuseStart(hooks, refusal);
 }
 
 // Why a start that needs the log-in cannot go on without a display: the automatic run is off,
@@ -69,15 +62,100 @@ std::string loginRefusal(const ClsCfgFile& cfg, const StartupHooks& hooks) {
 }
 }  // namespace
 
-StartResult runStartup(InstanceLock& lock, const StartupHooks& hooks) {
-  *gVersionText =
-      std::to_string(VELTA_VERSION_MAJOR) + "." + basic::Format(VELTA_VERSION_MINOR, "00");
+void refuseStart(const StartupHooks& hooks, const StartRefusal& refusal) {
+  const std::string text = refusal.number ? GetMsg(refusal.number) + refusal.extra : refusal.text;
+  // Nobody sees a box without a display: the journal, cron's mail and the daily log are where
+  // the station's administrator looks, and cron keeps standard error nowhere.
+  if (hooks.refuseWithoutDisplay) {
+    logRefusal(text);
+    hooks.refuseWithoutDisplay(text);
+    return;
+  }
+  if (refusal.toLog) logRefusal(text);
+  if (refusal.number)
+    MsgBox(refusal.number, msgbox::Critical, refusal.title ? GetMsg(refusal.title) : std::string(),
+           refusal.extra);
+  else
+    MsgBoxText(text, msgbox::Critical);
+}
+
+int exitStatusOf(StartResult result) {
+  switch (result) {
+    case StartResult::EndedWithError:
+      return 1;
+    case StartResult::NotCollectionDay:
+      return kStatusNotCollectionDay;
+    case StartResult::Running:
+    case StartResult::EndedOk:
+      break;
+  }
+  return 0;
+}
+
+void settleDataFolder() {
   // The working directory exactly as it is: a Linux folder name may end in a blank, and
   // trimming it would point every data file at another folder.
   std::string cwd(4096, '\0');
   if (!getcwd(cwd.data(), cwd.size())) cwd = ".";
   *gDataFolder = cwd.c_str();
   if (gDataFolder->empty() || gDataFolder->back() != '/') *gDataFolder += '/';
+}
+
+bool startsWithoutDisplay() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (platform == "offscreen" || platform == "minimal") return true;
+  return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+namespace {
+// `path` is a folder (not a link) of this account's alone, made when missing.
+bool ownPrivateFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+         (st.st_mode & 077) == 0;
+}
+}  // namespace
+
+std::string settleUnattendedCache() {
+  if (!qEnvironmentVariableIsEmpty("XDG_CACHE_HOME")) return {};
+  std::string folder;
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && ownPrivateFolder(runtime.toStdString() + "/velta-cache"))
+    folder = runtime.toStdString() + "/velta-cache";
+  const std::string mine = "/tmp/velta-" + std::to_string(::getuid());
+  if (folder.empty() && ownPrivateFolder(mine)) folder = mine;
+  if (folder.empty()) {
+    std::string pattern = mine + "-XXXXXX";
+    if (::mkdtemp(pattern.data())) folder = pattern;
+  }
+  if (!folder.empty()) ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+  return folder;
+}
+
+bool waitForCollectionDay(const std::string& autoDias,
+                          const std::function<basic::DateTime()>& clock, int checkMs) {
+  const auto collects = [&autoDias, &clock] {
+    const size_t day = static_cast<size_t>(basic::Weekday(clock()));
+    return day <= autoDias.size() && autoDias[day - 1] == '1';
+  };
+  if (collects()) return true;
+  QEventLoop loop;
+  QTimer check;
+  check.setInterval(checkMs);
+  // Looked at every so often rather than timed to midnight: a wall clock set meanwhile cannot
+  // make the wait miss its day.
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (collects()) loop.exit(1);
+  });
+  check.start();
+  return loop.exec() == 1;
+}
+
+StartResult runStartup(InstanceLock& lock, const StartupHooks& hooks) {
+  *gVersionText =
+      std::to_string(VELTA_VERSION_MAJOR) + "." + basic::Format(VELTA_VERSION_MINOR, "00");
+  settleDataFolder();
 
   ProgramObjects& objects = ProgramObjects::live();
   ClsCfgFile& cfg = objects.settings() ? *objects.settings() : objects.createSettings();
@@ -122,12 +200,31 @@ StartResult runStartup(InstanceLock& lock, const StartupHooks& hooks) {
     }
     refuse(hooks, 386, 320, why, false);
   }
-  if (c.kind == StartChoice::Automatic) {
+  bool automatic = c.kind == StartChoice::Automatic;
+  bool someDay = false;  // an AUTODIAS that marks no day at all is a log-in site's
+  for (int day = 1; day <= 7; ++day) someDay = someDay || cfg.AutoDiasAt(day) == '1';
+  if (!automatic && hooks.refuseWithoutDisplay && cfg.Auto == 1 && someDay) {
+    // A day off of an unattended station is no failure. One that makes a pass and ends says
+    // so and ends with a status of its own; one that stays open says so once and waits for
+    // its next collection day, so that no restart policy retries it all day long.
+    const std::string dayOff = GetExtraMsg(
+        ExtraMsg::NotAutomaticDay, {cfg.AutoDias, std::to_string(basic::Weekday(basic::Now()))});
+    if (cfg.AutoDiasAt(8) == '1') {
+      refuseStart(hooks, refusalText(dayOff));
+      return StartResult::NotCollectionDay;
+    }
+    refuseStart(hooks, refusalText(dayOff + ". " + GetExtraMsg(ExtraMsg::WaitingForCollectionDay)));
+    const bool dayCame = hooks.waitForDay ? hooks.waitForDay(cfg.AutoDias)
+                                          : waitForCollectionDay(cfg.AutoDias, basic::Now);
+    if (!dayCame) return StartResult::EndedOk;
+    automatic = true;
+  }
+  if (automatic) {
     objects.runMode() = 2;
     if (hooks.openAuto) hooks.openAuto();
   } else {
     if (hooks.refuseWithoutDisplay) {  // the log-in window would wait for nobody
-      refuseUnattended(hooks, loginRefusal(cfg, hooks));
+      refuseStart(hooks, refusalText(loginRefusal(cfg, hooks)));
       return StartResult::EndedWithError;
     }
     std::string user, psw;

@@ -6,6 +6,7 @@
 #include "core/ClsCfgFile.h"
 #include "core/ClsListaRelojes.h"
 #include "core/Globals.h"
+#include "core/MessagesExtra.h"
 #include "core/Release.h"
 #include "core/StoreWriters.h"
 #include "peers.h"
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -103,6 +106,33 @@ TEST_F(fAutoTest, CountdownPassCollectsThenEndsTheProgram) {
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 12);
   EXPECT_NE(folder.read(basic::Format(basic::Now(), "YYYYmmdd") + ".LOG").find(">Programa: 001"),
             std::string::npos);
+}
+
+// A daily log the pass cannot write (here a folder under its name, as a log another account
+// owns is for the station): the pass collects all the same, and says at its end, in the run
+// list and on standard error (the journal), that its lines were lost and why.
+TEST_F(fAutoTest, ADailyLogThatCannotBeWrittenIsSaidInTheListAndTheJournal) {
+  apptest::TcpClockSim clock;
+  clock.sim().generatePunches(5, 3);
+  start({ClockSpec{.port = clock.port(), .file = "R1.MIR"}}, "AUTODIAS=11111110\r\n");
+  const std::string logName = basic::Format(basic::Now(), "YYYYmmdd") + ".LOG";
+  ASSERT_TRUE(std::filesystem::create_directory(folder.file(logName)));
+  auto w = open();
+  testing::internal::CaptureStderr();
+  skip = std::chrono::seconds(31);
+  const bool ran = apptest::waitFor([&] { return w->passesRun() == 1; });
+  const std::string journal = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(apptest::linesOf(folder.read("R1.MIR")).size(), 5u);
+  const std::string lost = GetExtraMsg(ExtraMsg::LogLinesLost, {folder.file(logName)});
+  const std::string why =
+      GetExtraMsg(ExtraMsg::LogOpenFailed, {folder.file(logName), systemReason(EISDIR)});
+  std::vector<std::string> lines;
+  for (int i = 1; i <= w->list()->count(); ++i) lines.push_back(w->list()->text(i));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), lost), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), why), lines.end());
+  EXPECT_NE(journal.find(lost), std::string::npos) << journal;
+  EXPECT_NE(journal.find(why), std::string::npos) << journal;
 }
 
 TEST_F(fAutoTest, CountdownPassWithoutEndingStaysOpenOnTheClosingLines) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLibraryInfo>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -158,6 +160,65 @@ TEST(StartPlatform, TakesOffscreenOnlyWhenNothingIsNamedAndReportsWhatCannotBeRe
     } else {
       EXPECT_TRUE(platform == nullptr || *platform == '\0');
     }
+  }
+}
+
+// A qt6.conf or qt.conf beside the program names the plugins folder Qt will load its platform
+// from once the application exists: the check looks there, not in the folder Qt was built
+// with. Here the folder named holds the offscreen platform only, so a live compositor is
+// started without (offscreen), never handed to a Qt that would abort.
+TEST(StartPlatform, AQtConfBesideTheProgramIsWhereQtLooks) {
+  apptest::TempDataFolder data;
+  const std::string runtime = data.path().substr(0, data.path().size() - 1);
+  ListeningSocket compositor(data.file("wayland-live"));
+  ASSERT_TRUE(compositor.ok());
+  const std::string install =
+      QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms";
+  ASSERT_TRUE(std::filesystem::exists(install + "/libqoffscreen.so"));
+  std::filesystem::create_directories(data.file("qtplugins/platforms"));
+  std::filesystem::create_symlink(install + "/libqoffscreen.so",
+                                  data.file("qtplugins/platforms/libqoffscreen.so"));
+  std::filesystem::create_directory(data.file("bin"));
+  const std::string named = data.file("qtplugins/platforms");
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string text;
+    bool installFolder;  // Qt's own plugins folder still looked in
+    bool namedFolder;
+  };
+  const Case cases[] = {
+      {"qt.conf, an absolute folder", "qt.conf",
+       "[Paths]\nPlugins=" + data.file("qtplugins") + "\n", false, true},
+      {"qt.conf, relative to a relative prefix", "qt.conf",
+       "[Paths]\nPrefix=..\nPlugins=qtplugins\n", false, true},
+      {"qt6.conf", "qt6.conf", "[Paths]\nPrefix=" + data.path() + "\nPlugins=qtplugins\n", false,
+       true},
+      {"a prefix whose plugins folder is not there", "qt.conf",
+       "[Paths]\nPrefix=" + data.file("nothing") + "\n", false, false},
+      {"no [Paths] group: Qt's own folder", "qt.conf",
+       "[Platforms]\nWindowsArguments=dpiawareness=0\n", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(data.file("bin/qt.conf"));
+    std::filesystem::remove(data.file("bin/qt6.conf"));
+    data.write(std::string("bin/") + c.file, c.text);
+    const std::vector<std::string> folders = platformPluginFolders(data.file("bin"));
+    const auto has = [&folders](const std::string& folder) {
+      for (const std::string& f : folders)
+        if (std::filesystem::equivalent(f, folder) || f == folder) return true;
+      return false;
+    };
+    EXPECT_EQ(has(install), c.installFolder);
+    EXPECT_EQ(has(named), c.namedFolder);
+    EXPECT_EQ(platformPluginLoads("wayland", folders), c.installFolder);
+    const ScopedEnvironment environment(
+        {{"WAYLAND_DISPLAY", "wayland-live"}, {"XDG_RUNTIME_DIR", runtime}});
+    const StartPlatform settled = settleStartPlatform(folders);
+    EXPECT_EQ(settled.display, c.installFolder ? "" : "wayland-live (WAYLAND_DISPLAY)");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    EXPECT_EQ(std::string(platform ? platform : ""), c.installFolder ? "" : "offscreen");
   }
 }
 

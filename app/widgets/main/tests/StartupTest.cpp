@@ -14,12 +14,16 @@
 #include "testsupport/PeerProcess.h"
 #include "testsupport/widgets/WidgetTestSupport.h"
 
+#include <basekit/codepage.h>
 #include <basekit/plainfile.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -250,6 +254,145 @@ TEST_F(StartupTest, WithoutADisplayARefusalIsTextNotABox) {
   EXPECT_EQ(refusals, std::vector<std::string>{GetMsg(166)});
   EXPECT_TRUE(boxes.boxes().empty());
   EXPECT_EQ(mainShown, 0);
+}
+
+// A day AUTODIAS marks off, started without a display: no failure. A station that makes one
+// pass says so once and ends with a status of its own; one that stays open says so once and
+// waits for its next collection day, then runs (or ends quietly when the wait is stopped).
+TEST_F(StartupTest, ADayOffWithoutADisplayIsNoFailure) {
+  std::string offToday = "11111111";
+  const int today = basic::Weekday(basic::Now());
+  offToday[static_cast<size_t>(today - 1)] = '0';
+  struct Case {
+    const char* what;
+    char eighth;
+    bool dayComes;
+    StartResult result;
+    int waits, autoRuns;
+  };
+  const Case cases[] = {
+      {"one pass", '1', false, StartResult::NotCollectionDay, 0, 0},
+      {"stays open, the day comes", '0', true, StartResult::Running, 1, 1},
+      {"stays open, stopped while waiting", '0', false, StartResult::EndedOk, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(todaysLogPath().c_str());
+    std::string days = offToday;
+    days[7] = c.eighth;
+    data.write("VELTA.INI", "[COMMON]\r\nAUTO=1\r\nAUTODIAS=" + days + "\r\n");
+    std::vector<std::string> refusals;
+    int waits = 0, runs = 0, runMode = 0;
+    StartupHooks hooks;
+    hooks.refuseWithoutDisplay = [&](const std::string& text) { refusals.push_back(text); };
+    hooks.waitForDay = [&](const std::string& autoDias) {
+      ++waits;
+      EXPECT_EQ(autoDias, days);
+      EXPECT_EQ(refusals.size(), 1u) << "said before the wait, once";
+      return c.dayComes;
+    };
+    hooks.openAuto = [&] {
+      ++runs;
+      runMode = *gRunMode;
+    };
+    lock = std::make_unique<InstanceLock>();
+    const StartResult result = runStartup(*lock, hooks);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(exitStatusOf(result), c.eighth == '1' ? 3 : 0);
+    EXPECT_EQ(waits, c.waits);
+    EXPECT_EQ(runs, c.autoRuns);
+    EXPECT_EQ(runMode, runs ? 2 : 0);
+    const std::string dayOff =
+        GetExtraMsg(ExtraMsg::NotAutomaticDay, {days, std::to_string(today)});
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].rfind(dayOff, 0), 0u) << refusals[0];
+    const std::string log = basekit::cp1252ToUtf8(todaysLog());
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find(dayOff), std::string::npos) << log;
+    EXPECT_TRUE(boxes.boxes().empty());
+  }
+}
+
+// An AUTODIAS that marks no day at all never runs unattended: without a display that start is
+// refused as one that needs the log-in, and nothing waits for a day that never comes.
+TEST_F(StartupTest, AnAutodiasOfNoDayIsRefusedWithoutADisplay) {
+  for (const char* days : {"00000000", "00000001"}) {
+    SCOPED_TRACE(days);
+    data.write("VELTA.INI", std::string("[COMMON]\r\nAUTO=1\r\nAUTODIAS=") + days + "\r\n");
+    std::vector<std::string> refusals;
+    int waits = 0;
+    StartupHooks hooks;
+    hooks.refuseWithoutDisplay = [&](const std::string& text) { refusals.push_back(text); };
+    hooks.waitForDay = [&](const std::string&) { return ++waits, true; };
+    lock = std::make_unique<InstanceLock>();
+    EXPECT_EQ(runStartup(*lock, hooks), StartResult::EndedWithError);
+    EXPECT_EQ(waits, 0);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_NE(refusals[0].find(GetExtraMsg(ExtraMsg::LoginWithoutDisplay)), std::string::npos);
+  }
+}
+
+// The wait sleeps on the event loop: it ends when the clock shows a collection day, or when
+// the loop is ended from outside, as a stop signal ends it.
+TEST_F(StartupTest, TheWaitForACollectionDayEndsOnTheDayOrWhenStopped) {
+  // Sunday 2026-12-13, Monday 2026-12-14; Monday only.
+  int looks = 0;
+  const auto clock = [&looks] {
+    ++looks;
+    return looks < 4 ? basic::DateTime{2026, 12, 13, 23, 59, 58}
+                     : basic::DateTime{2026, 12, 14, 0, 0, 1};
+  };
+  EXPECT_TRUE(waitForCollectionDay("01000000", clock, 1));
+  EXPECT_GE(looks, 4);
+
+  const auto sunday = [] { return basic::DateTime{2026, 12, 13, 12, 0, 0}; };
+  for (const char* days : {"01000000", "00000000"}) {
+    SCOPED_TRACE(days);  // the second marks no day at all: only a stop ends its wait
+    QTimer::singleShot(20, [] { QCoreApplication::exit(0); });
+    EXPECT_FALSE(waitForCollectionDay(days, sunday, 5));
+    // The application's own loop takes back the exit, as it would after the wait.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+  }
+}
+
+// Every unattended start's caches go outside the data folder: an empty XDG_CACHE_HOME is set
+// to a folder of the account's only, one already set is left alone.
+TEST_F(StartupTest, AnUnattendedStartKeepsItsCachesOutOfTheDataFolder) {
+  const char* savedCache = std::getenv("XDG_CACHE_HOME");
+  const std::string keepCache = savedCache ? savedCache : "";
+  const char* savedRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string keepRuntime = savedRuntime ? savedRuntime : "";
+  ::setenv("XDG_CACHE_HOME", "/somewhere/else", 1);
+  EXPECT_EQ(settleUnattendedCache(), "");
+  EXPECT_STREQ(std::getenv("XDG_CACHE_HOME"), "/somewhere/else");
+
+  ::mkdir(data.file("run").c_str(), 0700);
+  for (const bool runtime : {true, false}) {
+    SCOPED_TRACE(runtime ? "XDG_RUNTIME_DIR set" : "no XDG_RUNTIME_DIR");
+    ::unsetenv("XDG_CACHE_HOME");
+    if (runtime)
+      ::setenv("XDG_RUNTIME_DIR", data.file("run").c_str(), 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+    const std::string folder = settleUnattendedCache();
+    EXPECT_EQ(folder, runtime ? data.file("run") + "/velta-cache"
+                              : "/tmp/velta-" + std::to_string(::getuid()));
+    ASSERT_NE(std::getenv("XDG_CACHE_HOME"), nullptr);
+    EXPECT_EQ(std::string(std::getenv("XDG_CACHE_HOME")), folder);
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u);
+  }
+  if (keepCache.empty())
+    ::unsetenv("XDG_CACHE_HOME");
+  else
+    ::setenv("XDG_CACHE_HOME", keepCache.c_str(), 1);
+  if (keepRuntime.empty())
+    ::unsetenv("XDG_RUNTIME_DIR");
+  else
+    ::setenv("XDG_RUNTIME_DIR", keepRuntime.c_str(), 1);
 }
 
 // The start-up loads Qt's texts for the language of the settings file, before its first box.

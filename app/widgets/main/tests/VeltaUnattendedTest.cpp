@@ -14,11 +14,13 @@
 #include "testsupport/AppTestSupport.h"
 #include "testsupport/ClockSimFixture.h"
 #include "testsupport/PeerProcess.h"
+#include "testsupport/WaitFor.h"
 
 #include <basekit/codepage.h>
 #include <clocklink/testing/PeerPath.h>
 #include <gtest/gtest.h>
 
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -26,8 +28,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -47,8 +51,10 @@ struct Ended {
   std::string standardError;
 };
 
-// velta in `folder` with no display and no platform in its environment, plus `extra`.
-Ended runVelta(const std::string& folder, const Environment& extra = {}) {
+// velta (or the copy `program`) in `folder` with no display and no platform in its
+// environment, plus `extra`.
+Ended runVelta(const std::string& folder, const Environment& extra = {},
+               const std::string& program = {}) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
     environment.remove(QString::fromLatin1(name));
@@ -57,7 +63,9 @@ Ended runVelta(const std::string& folder, const Environment& extra = {}) {
   velta.setProcessEnvironment(environment);
   velta.setWorkingDirectory(QString::fromStdString(folder));
   velta.setStandardOutputFile(QProcess::nullDevice());
-  velta.start(QString::fromStdString(clocklink::testing::peerPath(VELTA_PROGRAM)), {});
+  velta.start(QString::fromStdString(program.empty() ? clocklink::testing::peerPath(VELTA_PROGRAM)
+                                                     : program),
+              {});
   Ended ended;
   // A hang guard for a loaded machine, not a measure.
   if (!velta.waitForFinished(120000)) {
@@ -242,10 +250,6 @@ TEST_F(VeltaUnattended, EveryRefusalEndsWithStatusOneAndIsSaidOnStandardErrorAnd
                         int today);
   };
   const Case cases[] = {
-      {"not today by AUTODIAS", "AUTO=1\r\nAUTODIAS=" + offToday + "\r\n", Nothing,
-       [](int l, const std::string&, const std::string& days, int day) {
-         return GetExtraMsgIn(ExtraMsg::NotAutomaticDay, l, {days, std::to_string(day)});
-       }},
       {"the automatic run off", "AUTO=0\r\n", Nothing,
        [](int l, const std::string&, const std::string&, int) {
          return GetExtraMsgIn(ExtraMsg::LoginWithoutDisplay, l);
@@ -314,6 +318,9 @@ TEST_F(VeltaUnattended, AnAutomaticStartCollectsEveryPunchAndLogsThePass) {
   };
   const Case cases[] = {
       {"no display named", {}},
+      {"no display named, the data folder the account's home",
+       {{QStringLiteral("HOME"), QString::fromStdString(data.path())},
+        {QStringLiteral("XDG_CACHE_HOME"), QString()}}},
       {"a live X display", {{QStringLiteral("DISPLAY"), QString::fromStdString(x.name())}}},
       {"a live Wayland compositor", compositor},
       {"a live Wayland compositor whose Qt platform cannot be loaded", withoutPlatform},
@@ -352,6 +359,60 @@ TEST_F(VeltaUnattended, AnAutomaticStartCollectsEveryPunchAndLogsThePass) {
     const std::string log = apptest::readWholeFile(logPath());
     EXPECT_NE(log.find("Velta 2000"), std::string::npos) << log;
     EXPECT_NE(log.find(GetMsgIn(266, 0)), std::string::npos) << log;  // the pass ended
+    struct stat st {};
+    EXPECT_NE(::lstat(data.file(".cache").c_str(), &st), 0) << "caches in the data folder";
+  }
+}
+
+// A start on a day AUTODIAS marks off is no failure: a station that makes one pass ends with
+// status 3, one that stays open waits for its day, quietly, until SIGTERM ends it with 0;
+// each says so once in the daily log and on standard error.
+TEST_F(VeltaUnattended, ADayOffEndsWithStatusThreeOrWaitsForTheNextCollectionDay) {
+  std::string offToday = "11111111";
+  const int today = basic::Weekday(basic::Now());
+  offToday[static_cast<size_t>(today - 1)] = '0';
+  for (const int lenguaje : {0, 1000}) {
+    SCOPED_TRACE(lenguaje);
+    const std::string said =
+        GetExtraMsgIn(ExtraMsg::NotAutomaticDay, lenguaje, {offToday, std::to_string(today)});
+    std::remove(logPath().c_str());
+    data.write("VELTA.INI", "[COMMON]\r\nAUTO=1\r\nLENGUAJE=" + std::to_string(lenguaje) +
+                                "\r\nAUTODIAS=" + offToday + "\r\n");
+    const Ended ended = runVelta(data.path());
+    EXPECT_EQ(ended.status, 3) << ended.standardError;
+    EXPECT_NE(ended.standardError.find("velta: " + said), std::string::npos) << ended.standardError;
+    std::string log = basekit::cp1252ToUtf8(apptest::readWholeFile(logPath()));
+    EXPECT_EQ(apptest::linesOf(log).size(), 1u) << log;
+    EXPECT_NE(log.find(said), std::string::npos) << log;
+
+    // Stays open (eighth character "0").
+    std::remove(logPath().c_str());
+    std::string stays = offToday;
+    stays[7] = '0';
+    data.write("VELTA.INI", "[COMMON]\r\nAUTO=1\r\nLENGUAJE=" + std::to_string(lenguaje) +
+                                "\r\nAUTODIAS=" + stays + "\r\n");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+      environment.remove(QString::fromLatin1(name));
+    QProcess velta;
+    velta.setProcessEnvironment(environment);
+    velta.setWorkingDirectory(QString::fromStdString(data.path()));
+    velta.start(QString::fromStdString(clocklink::testing::peerPath(VELTA_PROGRAM)), {});
+    ASSERT_TRUE(velta.waitForStarted());
+    EXPECT_TRUE(apptest::waitFor([&] { return !apptest::readWholeFile(logPath()).empty(); }));
+    EXPECT_FALSE(velta.waitForFinished(1500)) << "it waits for its day";
+    ::kill(static_cast<pid_t>(velta.processId()), SIGTERM);
+    ASSERT_TRUE(velta.waitForFinished(60000));  // a hang guard, not a measure
+    EXPECT_EQ(velta.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(velta.exitCode(), 0);
+    const std::string waited =
+        GetExtraMsgIn(ExtraMsg::NotAutomaticDay, lenguaje, {stays, std::to_string(today)}) + ". " +
+        GetExtraMsgIn(ExtraMsg::WaitingForCollectionDay, lenguaje);
+    log = basekit::cp1252ToUtf8(apptest::readWholeFile(logPath()));
+    EXPECT_EQ(apptest::linesOf(log).size(), 1u) << log;
+    EXPECT_NE(log.find(waited), std::string::npos) << log;
+    EXPECT_NE(velta.readAllStandardError().toStdString().find("velta: " + waited),
+              std::string::npos);
   }
 }
 
@@ -375,6 +436,53 @@ TEST_F(VeltaUnattended, ALogInStartOnADisplayWithoutItsPlatformEndsWithStatusOne
                   {std::string(LiveWaylandDisplay::kName) + " (WAYLAND_DISPLAY)", "wayland"})),
               std::string::npos)
         << ended.standardError;
+  }
+  // The program beside a qt.conf naming a plugins folder without Qt's Wayland platform: where
+  // Qt will look, so a log-in start says why it ends and an automatic start collects, never
+  // an abort.
+  const std::filesystem::path bin = data.file("bin");
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(data.file("qtplugins/platforms"));
+  const std::string install =
+      QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms/libqoffscreen.so";
+  std::filesystem::create_symlink(install, data.file("qtplugins/platforms/libqoffscreen.so"));
+  std::filesystem::copy_file(clocklink::testing::peerPath(VELTA_PROGRAM), bin / "velta");
+  data.write("bin/qt.conf", "[Paths]\nPrefix=..\nPlugins=qtplugins\n");
+  const Environment compositor = {
+      {QStringLiteral("WAYLAND_DISPLAY"), QLatin1String(LiveWaylandDisplay::kName)},
+      {QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime)}};
+  data.write("VELTA.INI", "[COMMON]\r\nAUTO=0\r\n");
+  Ended ended = runVelta(data.path(), compositor, (bin / "velta").string());
+  EXPECT_EQ(ended.status, 1) << ended.standardError;
+  EXPECT_NE(ended.standardError.find(GetExtraMsgIn(
+                ExtraMsg::DisplayPlatformMissing, 0,
+                {std::string(LiveWaylandDisplay::kName) + " (WAYLAND_DISPLAY)", "wayland"})),
+            std::string::npos)
+      << ended.standardError;
+  // The automatic start: a pass over no clock, and the program ends after it.
+  stores::writeClocks({});
+  data.write("VELTA.INI", "[COMMON]\r\nAUTO=1\r\nAUTODIAS=11111111\r\nPORPROGRAMA=0\r\n");
+  ended = runVelta(data.path(), compositor, (bin / "velta").string());
+  EXPECT_EQ(ended.status, 0) << ended.standardError;
+}
+
+// velta --help: the usage and the exit statuses (3 among them) in the language of the folder's
+// settings, on standard output, status 0, and nothing started.
+TEST_F(VeltaUnattended, HelpSaysTheExitStatuses) {
+  for (const int lenguaje : {0, 2000}) {
+    SCOPED_TRACE(lenguaje);
+    data.write("VELTA.INI", "[COMMON]\r\nAUTO=1\r\nAUTODIAS=11111111\r\nLENGUAJE=" +
+                                std::to_string(lenguaje) + "\r\n");
+    QProcess velta;
+    velta.setWorkingDirectory(QString::fromStdString(data.path()));
+    velta.start(QString::fromStdString(clocklink::testing::peerPath(VELTA_PROGRAM)),
+                {QStringLiteral("--help")});
+    ASSERT_TRUE(velta.waitForFinished(60000));
+    EXPECT_EQ(velta.exitCode(), 0);
+    const std::string out = velta.readAllStandardOutput().toStdString();
+    EXPECT_EQ(out, GetExtraMsgIn(ExtraMsg::VeltaUsage, lenguaje) + "\n");
+    EXPECT_NE(out.find("3 "), std::string::npos);
+    EXPECT_FALSE(data.exists(basic::Format(basic::Now(), "YYYYmmdd") + ".LOG"));
   }
 }
 
@@ -423,10 +531,12 @@ TEST_F(VeltaUnattended, ADisplayThatCannotBeReachedEndsWithStatusOneAndSaysWhich
     data.write("VELTA.INI", c.ini);
     const Ended ended = runVelta(data.path(), c.environment);
     EXPECT_EQ(ended.status, 1) << ended.standardError;
-    EXPECT_NE(ended.standardError.find(
-                  GetExtraMsgIn(ExtraMsg::DisplayUnreachable, c.lenguaje, {c.named})),
-              std::string::npos)
-        << ended.standardError;
+    const std::string said = GetExtraMsgIn(ExtraMsg::DisplayUnreachable, c.lenguaje, {c.named});
+    EXPECT_NE(ended.standardError.find("velta: " + said), std::string::npos) << ended.standardError;
+    // Where every other refusal goes, too.
+    const std::string log = basekit::cp1252ToUtf8(apptest::readWholeFile(logPath()));
+    EXPECT_NE(log.find(said), std::string::npos) << log;
+    std::remove(logPath().c_str());
   }
 }
 
