@@ -234,6 +234,35 @@ TEST_F(AutoScheduleTest, NoPassSoonerThanOneRepeatAfterTheLastBegan) {
   EXPECT_TRUE(s.tick(now(at(10, 10, 8, 20), 480)).due);
 }
 
+// The summer-time changes (Europe/Madrid, 2027) with a daily pass at 02:30: in March the wall
+// clock jumps from 02:00 to 03:00, so the day's pass comes at 03:00, 23.5 h after the last one;
+// in October 02:30 comes twice, and only the first has a pass.
+TEST_F(AutoScheduleTest, TheSummerTimeChangesGiveOnePassADayAtTheirFirstMinute) {
+  constexpr int64_t kWinter = 3600, kSummer = 7200;
+  const auto madrid = [](basic::DateTime t, int64_t utcSeconds, int64_t offset) {
+    return ScheduleNow{t, std::chrono::steady_clock::time_point(seconds(utcSeconds)), offset};
+  };
+  // UTC seconds counted from 2027-03-27 01:30 UTC (02:30 CET).
+  AutoSchedule march;
+  march.load(fixedAt(2, 30, 1440), madrid({2027, 3, 27, 2, 0, 0}, -1800, kWinter));
+  ASSERT_TRUE(march.tick(madrid({2027, 3, 27, 2, 30, 0}, 0, kWinter)).due);
+  ASSERT_TRUE(march.passDone(madrid({2027, 3, 27, 2, 31, 0}, 60, kWinter)));
+  EXPECT_FALSE(march.tick(madrid({2027, 3, 28, 1, 59, 59}, 23 * 3600 + 1799, kWinter)).due);
+  EXPECT_TRUE(march.tick(madrid({2027, 3, 28, 3, 0, 0}, 23 * 3600 + 1800, kSummer)).due);
+
+  // UTC seconds counted from 2027-10-31 00:30 UTC (02:30 CEST).
+  AutoSchedule october;
+  october.load(fixedAt(2, 30, 1440), madrid({2027, 10, 31, 2, 0, 0}, -1800, kSummer));
+  ASSERT_TRUE(october.tick(madrid({2027, 10, 31, 2, 30, 0}, 0, kSummer)).due);
+  ASSERT_TRUE(october.passDone(madrid({2027, 10, 31, 2, 31, 0}, 60, kSummer)));
+  for (int64_t t = 3600; t < 3600 + 1800; t += 60)  // 02:30 to 02:59 CET
+    EXPECT_FALSE(
+        october
+            .tick(madrid({2027, 10, 31, 2, static_cast<int>(30 + (t - 3600) / 60), 0}, t, kWinter))
+            .due);
+  EXPECT_TRUE(october.tick(madrid({2027, 11, 1, 2, 30, 0}, 25 * 3600, kWinter)).due);
+}
+
 // A start with a repeat set takes the next minute of the line HORA:MINUTOS + k x FRECAUTO,
 // k of either sign, as a restarted service must; without a repeat, the next HORA:MINUTOS.
 TEST_F(AutoScheduleTest, AStartTakesTheNextMinuteOfTheRepeatLine) {
