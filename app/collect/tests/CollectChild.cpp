@@ -84,7 +84,9 @@ int main(int argc, char** argv) {
                               gListaRelojes->m_TipoNumero,
                               gListaRelojes->m_Modelo,
                               *gDataFolder,
-                              collect::ConverterLink::program()};
+                              collect::ConverterLink::program(),
+                              1,
+                              std::string("127.0.0.1:") + argv[2]};
   collect::Download download =
       collect::collectPunches(ctx, list, *gDataFolder, "REGIS.MIR", 0, 0, 0);
   if (download.status == clocklink::kSuccess &&

@@ -126,7 +126,7 @@ class CollectPunchesTest : public ::testing::Test {
     modelo = static_cast<int16_t>(model);
   }
   collect::CollectContext context(collect::ClockOps& clock, Converter& c) {
-    return collect::CollectContext{clock, *cfg, tipo, modelo, folder.path(), c};
+    return collect::CollectContext{clock, *cfg, tipo, modelo, folder.path(), c, slot, "1 tcp"};
   }
   int16_t collect(int16_t dropDup = 0, int16_t console = 0, const std::string& dir = "",
                   const std::string& name = "REGIS.MIR") {
@@ -161,6 +161,7 @@ class CollectPunchesTest : public ::testing::Test {
   ClsCfgFile* cfg = nullptr;
   int16_t tipo = 1;
   int16_t modelo = 0;
+  int slot = 0;  // with a slot the download keeps its pending-download record, as a pass does
 };
 
 TEST_F(CollectPunchesTest, WritesEveryPunchInWindows1252AndReportsEachStep) {
