@@ -81,7 +81,7 @@ void LinkRelay::run() {
     char buf[4096];
     if (client >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t n = ::recv(client, buf, sizeof buf, 0);
-      if (n <= 0 || !sendAll(peer, buf, n)) closeBoth();
+      if (n <= 0 || (!m_deaf && !sendAll(peer, buf, n))) closeBoth();
     }
     if (peer >= 0 && (p[2].revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t n = ::recv(peer, buf, sizeof buf, 0);

@@ -21,9 +21,17 @@ class LinkRelay {
   uint16_t port() const { return m_port; }  // where the program connects; 0 when none
   // Closes the connections now relayed (the program sees the link drop).
   void drop() { m_drop = true; }
-  // From now on the peer's bytes are thrown away, until speak().
-  void silence() { m_silent = true; }
-  void speak() { m_silent = false; }
+  // From now on nothing passes either way, until speak().
+  void silence() {
+    m_deaf = true;
+    m_silent = true;
+  }
+  // From now on the peer's bytes are thrown away (it hears, its answers are lost).
+  void loseAnswers() { m_silent = true; }
+  void speak() {
+    m_deaf = false;
+    m_silent = false;
+  }
 
  private:
   void run();
@@ -31,7 +39,7 @@ class LinkRelay {
   int m_listen = -1;
   uint16_t m_port = 0;
   uint16_t m_peerPort = 0;
-  std::atomic<bool> m_stop{false}, m_drop{false}, m_silent{false};
+  std::atomic<bool> m_stop{false}, m_drop{false}, m_silent{false}, m_deaf{false};
   std::thread m_thread;
 };
 

@@ -6,6 +6,7 @@
 #include "collect/testing/Hooks.h"
 #include "core/Basic.h"
 #include "core/ClsCfgFile.h"
+#include "core/ClsListaEmpresas.h"
 #include "core/ClsListaRelojes.h"
 #include "core/ClsLogger.h"
 #include "core/Globals.h"
@@ -519,8 +520,9 @@ TEST_F(CollectionPassTest, ARefusedClearingTakesBackWhatTheClockStillHolds) {
 // Every fault at every moment of a download and its clearing, the clock behind a relay the test
 // controls, then a pass with no fault: each punch is in every file exactly once, the converted
 // file too. A stop or a cancel is the cancel flags set (a stop also asks the pass to end); a
-// dropped link closes both connections; a silent clock hears but never answers. "After the
-// clearing frame" lets the frame reach the clock, which clears, and loses its answer.
+// dropped link closes both connections (the next exchange connects again); a silent clock
+// neither hears nor answers. "After the clearing frame" lets the frame reach the clock, which
+// clears, and loses its answer.
 TEST_F(CollectionPassTest, EveryFaultAtEveryMomentLeavesEachPunchOnceAfterTheNextPass) {
   enum class Fault { Stop, Cancel, Drop, Silent };
   enum class Moment { Download, Writing, CountQuery, TopUp, ClearFrame, AfterClearFrame };
@@ -536,9 +538,11 @@ TEST_F(CollectionPassTest, EveryFaultAtEveryMomentLeavesEachPunchOnceAfterTheNex
     const char* what;
     PassMode pass;
     bool convert;
+    bool companies = false;  // two companies, each its folder, file and error file
   };
   const Mode modes[] = {{"automatic", PassMode::Automatic, false},
                         {"automatic, CONVERTIR=1", PassMode::Automatic, true},
+                        {"per company, CONVERTIR=1", PassMode::Automatic, true, true},
                         {"console", PassMode::Console, false}};
   constexpr size_t kValid = 12;
   std::string table;  // the outcome of each case, printed at the end
@@ -558,8 +562,26 @@ TEST_F(CollectionPassTest, EveryFaultAtEveryMomentLeavesEachPunchOnceAfterTheNex
         sim.setPunches(stored);
         apptest::LinkRelay relay(sim.listenTcp());
         ASSERT_NE(relay.port(), 0);
+        std::string companies;
+        if (mode.companies) {
+          auto company = [&](double from, double to, const char* file, const char* dir) {
+            std::filesystem::create_directories(folder.file(dir));
+            CompanyRecord r;
+            r.version = ClsListaEmpresas::kVersion;
+            r.inUse = 1;
+            r.desde = from;
+            r.hasta = to;
+            r.name = file;
+            r.archivo = file;
+            r.carpeta = folder.file(dir) + "/";
+            return ClsListaEmpresas::encodeRecord(r);
+          };
+          folder.write("EMPR.DAT", company(0, 4999999, "EMPA.MIR", "empa") +
+                                       company(5000000, 9999999, "EMPB.MIR", "empb"));
+          companies = "MULTIEMPRESA=1\r\n";
+        }
         start({ClockSpec{.slot = 1, .description = "Uno", .port = relay.port(), .file = "R1.MIR"}},
-              std::string("BACKUP=1\r\n") + (mode.convert ? "CONVERTIR=1\r\n" : ""), 1);
+              std::string("BACKUP=1\r\n") + (mode.convert ? "CONVERTIR=1\r\n" : "") + companies, 1);
         edit(1, [](ClsListaRelojes& clock) { clock.M_Borrar = 1; });
         if (mode.convert) folder.write("BRIVANO.TXT", "99999 CLI001\r\n");
 
@@ -598,7 +620,7 @@ TEST_F(CollectionPassTest, EveryFaultAtEveryMomentLeavesEachPunchOnceAfterTheNex
           if (moment == Moment::TopUp && inTopUp && st == "fetched" && index == 2) strike();
           if (moment == Moment::ClearFrame && st == "sealed") strike();
           if (moment == Moment::AfterClearFrame && st == "sealed") {
-            relay.silence();  // the frame goes through; its answer is lost
+            relay.loseAnswers();  // the frame goes through; its answer is lost
             afterFrame = true;
           }
         });
@@ -616,25 +638,39 @@ TEST_F(CollectionPassTest, EveryFaultAtEveryMomentLeavesEachPunchOnceAfterTheNex
         EXPECT_FALSE(second.errors);
         EXPECT_TRUE(sim.punches().empty());
         const size_t valid = kValid + (moment == Moment::TopUp ? 1 : 0);
-        std::vector<std::pair<std::string, size_t>> expected = {
-            {"R1.MIR", valid}, {"BACKUP.MIR", valid + 1}, {"ERRORES.TXT", valid + 1}};
-        if (mode.pass == PassMode::Console) expected.emplace_back("CONSOLE.MIR", valid);
-        if (mode.convert) expected.emplace_back("CVT_R1.MIR", valid);
+        // Each group of files holds every punch of its kind once between them.
+        using Group = std::pair<std::vector<std::string>, size_t>;
+        std::vector<Group> expected = {{{"BACKUP.MIR"}, valid + 1}};
+        if (mode.companies) {
+          expected.push_back({{"empa/EMPA.MIR", "empb/EMPB.MIR"}, valid});
+          expected.push_back({{"empa/ERRORES.TXT", "empb/ERRORES.TXT"}, valid + 1});
+          expected.push_back({{"empa/CVT_EMPA.MIR", "empb/CVT_EMPB.MIR"}, valid});
+        } else {
+          expected.push_back({{"R1.MIR"}, valid});
+          expected.push_back({{"ERRORES.TXT"}, valid + 1});
+          if (mode.convert) expected.push_back({{"CVT_R1.MIR"}, valid});
+        }
+        if (mode.pass == PassMode::Console) expected.push_back({{"CONSOLE.MIR"}, valid});
         std::string outcome;
-        for (const auto& [name, count] : expected) {
-          const auto lines = file(name);
-          EXPECT_EQ(lines.size(), count) << name;
+        for (const auto& [names, count] : expected) {
+          std::vector<std::string> lines;
+          for (const auto& name : names) {
+            const auto more = file(name);
+            lines.insert(lines.end(), more.begin(), more.end());
+          }
+          EXPECT_EQ(lines.size(), count) << names.front();
           const size_t distinct = std::set<std::string>(lines.begin(), lines.end()).size();
-          EXPECT_EQ(distinct, lines.size()) << name << ": a punch written twice";
+          EXPECT_EQ(distinct, lines.size()) << names.front() << ": a punch written twice";
           if (lines.size() != count || distinct != lines.size())
-            outcome +=
-                " " + name + " " + std::to_string(lines.size()) + "/" + std::to_string(count);
+            outcome += " " + names.front() + " " + std::to_string(lines.size()) + "/" +
+                       std::to_string(count);
         }
         table += std::string(mode.what) + " | " + faultName + " | " + momentName + " |" +
                  (outcome.empty() ? " once" : outcome) + "\n";
         EXPECT_FALSE(std::filesystem::exists(folder.file("PEND001.TMP")))
             << "the record went once the clearing was answered";
-        for (const auto& [name, count] : expected) std::filesystem::remove(folder.file(name));
+        for (const auto& [names, count] : expected)
+          for (const auto& name : names) std::filesystem::remove(folder.file(name));
       }
     }
   }
