@@ -671,6 +671,11 @@ CollectionStatus clearAfterDownload(CollectContext& ctx, ProgressList& list, Dow
       undoWrites(d.journal.get(), list, ctx.cfg.LENGUAJE);
       d.convertPending = false;  // nothing of this download is left to convert
       d.journal.reset();
+    } else if (d.journal) {
+      // The lines stay (they may be the only copy): a record left now would have them cut
+      // back after a kill.
+      basekit::FileError error;
+      if (!d.journal->forget(&error)) redLine(list, fileFailure(error));
     }
     return kFailure;
   };

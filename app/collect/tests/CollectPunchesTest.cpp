@@ -729,8 +729,11 @@ class PendingDownloadTest : public CollectPunchesTest {
     cfg->Backup = 1;
   }
   // A download and its clearing as a pass makes them, ended by a kill at `killAt` ("" none).
-  void pass(const std::string& killAt = "", bool shippingOn = false) {
-    collect::testing::setStepHook([killAt](const char* step, int index) {
+  // "finish" kills it once the clearing has returned.
+  void pass(const std::string& killAt = "", bool shippingOn = false,
+            const std::function<void(const char*)>& also = nullptr) {
+    collect::testing::setStepHook([killAt, also](const char* step, int index) {
+      if (also) also(step);
       if (!killAt.empty() && killAt == step && (killAt != "written" || index == 3)) throw Killed{};
     });
     try {
@@ -738,6 +741,7 @@ class PendingDownloadTest : public CollectPunchesTest {
       last = collect::collectPunches(ctx, list, folder.path(), "REGIS.MIR", 0, 0, 0, onFailure);
       if (last.status == clocklink::kSuccess)
         (void)collect::clearAfterDownload(ctx, list, last, mirsol->RegCount, shippingOn);
+      if (killAt == "finish") throw Killed{};
       collect::finishDownload(ctx, list, last);
     } catch (const Killed&) {
       last = {};  // what the process held is gone
@@ -798,6 +802,23 @@ TEST_F(PendingDownloadTest, ARecordLeftByAKillIsSettledByTheNextDownload) {
     }
     expectEachOnce(8);
   }
+}
+
+// A clock that answers with other punches than were written: the lines may be the only copy,
+// so no record is left that a kill could have them cut back by.
+TEST_F(PendingDownloadTest, LinesKeptForAClockThatChangedStayAfterAKill) {
+  sim->generatePunches(6, 18);
+  const std::vector<clocksim::Punch> since = {punch("4101", 2, 1, 1), punch("4102", 2, 1, 2),
+                                              punch("4103", 2, 1, 3)};
+  pass("finish", false, [&](const char* step) {
+    if (std::string(step) == "synced") sim->setPunches(since);
+  });
+  EXPECT_EQ(sim->clearCount(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("PEND001.TMP")));
+  list.clear();
+  pass();
+  EXPECT_EQ(fileLines("REGIS.MIR").size(), 9u) << "the six kept, the three made since";
+  expectEachOnce(9);
 }
 
 TEST_F(PendingDownloadTest, ARecordThatCannotBeReadIsSaidAndKeptAndNothingIsWritten) {

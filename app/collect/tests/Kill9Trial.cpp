@@ -309,6 +309,14 @@ TrialResult runPassTrial(const std::string& childProgram, uint32_t seed) {
       if (!written.count(keyOf(p))) ++lostAtEnd;
   }
   if (lostAtEnd > 0) fail(std::to_string(lostAtEnd) + " punches missing after the next pass");
+  // Lines written twice, in each clock's file and in the backup file both share.
+  for (const std::string& name :
+       {std::string(outputs[0]), std::string(outputs[1]), std::string("BACKUP.MIR")}) {
+    std::map<std::string, size_t> seen;
+    for (const std::string& line : readLines(folder + "/" + name).lines)
+      if (const auto key = keyOfLine(line)) ++seen[*key];
+    for (const auto& [key, n] : seen) result.duplicateLines += n - 1;
+  }
   result.lost = std::max(result.lost, lostAtEnd);
   result.passed = result.failure.empty();
   std::error_code ignored;
