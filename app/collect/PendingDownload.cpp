@@ -4,6 +4,7 @@
 #include "core/MessagesExtra.h"
 
 #include <basekit/atomicfile.h>
+#include <basekit/paths.h>
 
 #include <sys/stat.h>
 
@@ -152,6 +153,23 @@ bool removePendingRecord(const std::string& path, basekit::FileError* error) {
     return false;
   }
   return basekit::syncFolder(folderOf(path), error);
+}
+
+bool pendingRecordMayName(const std::string& dataFolder, const std::string& path) {
+  const std::string local = basekit::toLocalPath(path);
+  for (int slot = 1; slot <= 100; ++slot) {
+    PendingRecord r;
+    switch (readPendingRecord(pendingRecordPath(dataFolder, slot), r, nullptr, 0)) {
+      case PendingRead::None:
+        continue;
+      case PendingRead::Unreadable:
+        return true;
+      case PendingRead::Found:
+        for (const PendingFile& f : r.files)
+          if (f.path == local) return true;
+    }
+  }
+  return false;
 }
 
 bool cutBackPending(const PendingRecord& record, ProgressList& list, int16_t language) {

@@ -67,6 +67,11 @@ bool writePendingRecord(const std::string& path, const PendingRecord& record,
 // Removes the record (and syncs its folder); a missing record is fine.
 bool removePendingRecord(const std::string& path, basekit::FileError* error);
 
+// True when a pending-download record of `dataFolder` names `path` (or cannot be read, so
+// may): a rewrite of that file would put another file under its name, which the record's
+// take-back could then no longer cut, so it waits until the record is settled.
+bool pendingRecordMayName(const std::string& dataFolder, const std::string& path);
+
 // Cuts each file of `record` back to its length before the call, but never a file that is
 // shorter than that, longer than its recorded length after the call, another file than the one
 // written (replaced since), or was shipped: each of those is named in `list` with its reason.

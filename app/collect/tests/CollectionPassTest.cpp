@@ -547,8 +547,13 @@ TEST_F(CollectionPassTest, EveryFaultAtEveryMomentLeavesEachPunchOnceAfterTheNex
   constexpr size_t kValid = 12;
   std::string table;  // the outcome of each case, printed at the end
   for (const Mode& mode : modes) {
-    for (const auto& [fault, faultName] : faults) {
-      for (const auto& [moment, momentName] : moments) {
+    for (const auto& f : faults) {
+      // Named copies: lambdas below take them (clang cannot capture structured bindings).
+      const Fault fault = f.first;
+      const char* const faultName = f.second;
+      for (const auto& m : moments) {
+        const Moment moment = m.first;
+        const char* const momentName = m.second;
         SCOPED_TRACE(std::string(mode.what) + ": " + faultName + " at " + momentName);
         clocksim::Simulator sim;
         sim.generatePunches(kValid, 31);
