@@ -2,6 +2,7 @@
 
 #include "collect/AppendJournal.h"
 #include "collect/ClearResultLine.h"
+#include "collect/PendingDownload.h"
 #include "collect/PunchFiles.h"
 #include "collect/testing/Hooks.h"
 #include "core/Basic.h"
@@ -78,7 +79,14 @@ class Collection {
   // Writes the records from `from` on, through the files kept open for the phase, then
   // syncs them. False when the phase failed (reported, download ended, result -200).
   bool write(size_t from, std::optional<std::string>& prevKept, CollectionStatus& result);
-  void convert();
+  // The output files written, in order of first use, and the last one.
+  std::vector<std::pair<std::string, std::string>> outputs() const {
+    return m_outputs.empty()
+               ? std::vector<std::pair<std::string, std::string>>{{m_dirOut, m_fileOut}}
+               : m_outputs;
+  }
+  // The count the clock announced at the opening.
+  int32_t announced() const { return m_count; }
   // Ending the download; its steps already answered.
   void end() { (void)m_ctx.clock.recordProcess(3, 0); }
   // Every file opened from here on is marked in `journal` first.
@@ -362,22 +370,31 @@ bool Collection::finishWriting(WritePhase& ph, CollectionStatus& result) {
   return true;
 }
 
-void Collection::convert() {
-  if (m_ctx.cfg.Convertir != 1) return;
-  // Single-company mode converts the one output file; with several companies every file the
-  // call wrote is converted, in the order it was first used.
-  std::vector<std::pair<std::string, std::string>> targets = m_outputs;
-  if (m_ctx.cfg.MultiEmpresa != 1 || targets.empty()) targets = {{m_dirOut, m_fileOut}};
+// Runs the converter over the download's output files: single-company mode converts the one
+// output file; with several companies every file the call wrote, in the order it was first
+// used. The converter appends to CVT_<file>: that file is marked in `journal` first, so a
+// take-back cuts it with the others.
+void convertOutputs(CollectContext& ctx, ProgressList& list,
+                    std::vector<std::pair<std::string, std::string>> targets,
+                    AppendJournal* journal) {
+  if (ctx.cfg.Convertir != 1 || targets.empty()) return;
+  if (ctx.cfg.MultiEmpresa != 1) targets = {targets.back()};
+  const int16_t language = ctx.cfg.LENGUAJE;
   for (const auto& [dirOut, fileOut] : targets) {
-    line(msg(384));
-    const int resultLine = m_list.add("");
+    list.add(GetMsgIn(384, language));
+    const int resultLine = list.add("");
     const std::string name = trimField(fileOut);
+    const std::string out = basekit::toLocalPath(dirOut + "CVT_" + name);
     int32_t r = 0;
     std::string why;
     std::string text;
-    if (!m_ctx.converter.convert(basekit::toLocalPath(dirOut + name),
-                                 basekit::toLocalPath(dirOut + "CVT_" + name), r, why)) {
-      text = msg(389) + ": " + why;
+    basekit::PlainFile target;
+    basekit::FileError error;
+    if (journal && (!target.open(out, 0666, &error) || !journal->note(target, &error) ||
+                    !target.close(&error))) {
+      text = GetMsgIn(389, language) + ": " + fileFailure(error);
+    } else if (!ctx.converter.convert(basekit::toLocalPath(dirOut + name), out, r, why)) {
+      text = GetMsgIn(389, language) + ": " + why;
     } else {
       const int m = r == 1    ? 266
                     : r == 0  ? 385
@@ -385,10 +402,10 @@ void Collection::convert() {
                     : r == -2 ? 387
                     : r == -4 ? 388
                               : 389;
-      text = msg(m);
+      text = GetMsgIn(m, language);
     }
-    m_list.setText(resultLine, text);
-    m_list.refresh();
+    list.setText(resultLine, text);
+    list.refresh();
   }
 }
 
@@ -446,18 +463,98 @@ long recount(const std::string& status) {
 
 }  // namespace
 
+namespace {
+
+void redLine(ProgressList& list, const std::string& text) {
+  list.add(text, kRedLine);
+  list.refresh();
+}
+
+// A record left behind by the clock's last download. False when this download may not write
+// (the record cannot be read, or its files could not be taken back): said in `list`.
+// `sealed` is the record when it waits for the clock's answer.
+bool settleBeforeDownload(CollectContext& ctx, ProgressList& list,
+                          std::optional<PendingRecord>& sealed) {
+  if (ctx.slot <= 0) return true;
+  const int16_t language = ctx.cfg.LENGUAJE;
+  const std::string path = pendingRecordPath(ctx.dataFolder, ctx.slot);
+  PendingRecord r;
+  std::string why;
+  switch (readPendingRecord(path, r, &why, language)) {
+    case PendingRead::None:
+      return true;
+    case PendingRead::Unreadable:
+      redLine(list, GetExtraMsgIn(ExtraMsg::PendingUnreadable, language, {path, why}));
+      return false;
+    case PendingRead::Found:
+      break;
+  }
+  if (r.sealed()) {
+    sealed = std::move(r);
+    return true;
+  }
+  // Left before the clearing was sent: the clock still holds every punch written.
+  if (!cutBackPending(r, list, language)) return false;
+  basekit::FileError error;
+  if (!removePendingRecord(path, &error)) {
+    redLine(list,
+            GetExtraMsgIn(ExtraMsg::UndoFailed, language, {path, fileReasonIn(error, language)}));
+    return false;
+  }
+  return true;
+}
+
+// The clock has answered the opening (and given its records so far): a record that may have
+// seen a clearing is settled. When the clock still holds what it recorded (the same first
+// punch at its head, at least that many), the clearing did not happen: the files go back.
+bool settleWithClock(CollectContext& ctx, ProgressList& list, const PendingRecord& r,
+                     int32_t announced, const std::vector<std::string>& texts) {
+  const int16_t language = ctx.cfg.LENGUAJE;
+  const bool stillHeld = r.identity == ctx.identity && announced >= r.count && r.count > 0 &&
+                         !texts.empty() && texts.front() == r.first;
+  if (stillHeld && !cutBackPending(r, list, language)) return false;
+  const std::string path = pendingRecordPath(ctx.dataFolder, ctx.slot);
+  basekit::FileError error;
+  if (!removePendingRecord(path, &error)) {
+    redLine(list,
+            GetExtraMsgIn(ExtraMsg::UndoFailed, language, {path, fileReasonIn(error, language)}));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Download collectPunches(CollectContext& ctx, ProgressList& list, const std::string& dir,
                         const std::string& name, int16_t dropDup, int16_t factor, int16_t console,
                         OnFailure onFailure) {
   Download d;
   d.params = Params{dir, basic::Trim(name), dropDup, factor, console};
+  std::optional<PendingRecord> left;
+  if (!settleBeforeDownload(ctx, list, left)) return d;
   Collection c(ctx, list, d.params);
   const bool cutBack = onFailure == OnFailure::CutBack;
   std::shared_ptr<AppendJournal> journal = cutBack ? std::make_shared<AppendJournal>() : nullptr;
   c.keepJournal(journal.get());
   if (!c.download(d.status)) {
+    // An empty clock was cleared: what the earlier download wrote stays.
+    if (left && d.status == kSuccess && !settleWithClock(ctx, list, *left, 0, {}))
+      d.status = kFailure;
     d.clearable = d.status == kSuccess;  // an empty clock is a complete download of nothing
     return d;
+  }
+  if (left && !settleWithClock(ctx, list, *left, c.announced(), c.texts())) {
+    c.end();
+    d.status = kFailure;
+    return d;
+  }
+  if (journal && ctx.slot > 0) {
+    PendingRecord record;
+    record.slot = ctx.slot;
+    record.identity = ctx.identity;
+    record.count = c.announced();
+    record.first = c.texts().empty() ? std::string() : c.texts().front();
+    journal->keepRecord(pendingRecordPath(ctx.dataFolder, ctx.slot), std::move(record));
   }
   std::optional<std::string> prevKept;
   if (!c.write(0, prevKept, d.status)) {
@@ -473,7 +570,13 @@ Download collectPunches(CollectContext& ctx, ProgressList& list, const std::stri
     d.status = kFailure;
     return d;
   }
-  c.convert();
+  // A pass converts once the files hold everything its clearing will remove.
+  if (cutBack) {
+    d.convertPending = ctx.cfg.Convertir == 1;
+    d.outputs = c.outputs();
+  } else {
+    convertOutputs(ctx, list, c.outputs(), nullptr);
+  }
   c.line(c.msg(266), kBlueLine);
   c.end();
   if (c.last() != kSuccess) {
@@ -490,6 +593,71 @@ Download collectPunches(CollectContext& ctx, ProgressList& list, const std::stri
   return d;
 }
 
+void convertDownload(CollectContext& ctx, ProgressList& list, Download& d) {
+  if (!d.convertPending) return;
+  d.convertPending = false;
+  convertOutputs(ctx, list, d.outputs, d.journal.get());
+}
+
+void finishDownload(CollectContext& ctx, ProgressList& list, Download& d) {
+  convertDownload(ctx, list, d);
+  if (!d.journal) return;
+  basekit::FileError error;
+  if (!d.journal->forget(&error))
+    redLine(list, GetExtraMsgIn(ExtraMsg::UndoFailed, ctx.cfg.LENGUAJE,
+                                {error.path, fileReasonIn(error, ctx.cfg.LENGUAJE)}));
+  d.journal.reset();
+}
+
+void settleUnsentDownloads(const std::string& dataFolder, ProgressList& list, int16_t language) {
+  for (int slot = 1; slot <= 100; ++slot) {
+    const std::string path = pendingRecordPath(dataFolder, slot);
+    PendingRecord r;
+    if (readPendingRecord(path, r, nullptr, language) != PendingRead::Found || r.sealed()) continue;
+    basekit::FileError error;
+    if (cutBackPending(r, list, language) && !removePendingRecord(path, &error))
+      redLine(list,
+              GetExtraMsgIn(ExtraMsg::UndoFailed, language, {path, fileReasonIn(error, language)}));
+  }
+}
+
+namespace {
+
+// The clearing itself, once the clock's count matches what was written.
+CollectionStatus sendClear(CollectContext& ctx, ProgressList& list, Download& d, bool shippingOn) {
+  const int16_t language = ctx.cfg.LENGUAJE;
+  d.clearable = false;  // one clearing per download
+  // The converted file gets everything the clearing removes, top-ups included, once.
+  convertDownload(ctx, list, d);
+  // From the clearing frame on, only the clock can tell whether it cleared: the lengths after
+  // the call go to disk first, so that whatever happens next can be settled.
+  if (d.journal) {
+    basekit::FileError error;
+    const std::string shipped = shippingOn ? d.params.dir + d.params.name : std::string();
+    if (!d.journal->seal(shipped, d.steps, &error)) {
+      redLine(list, fileFailure(error));
+      list.add(">" + GetMsgIn(312, language), kRedLine);
+      list.refresh();
+      if (!shippingOn) undoWrites(d.journal.get(), list, language);
+      d.journal.reset();
+      return kFailure;
+    }
+  }
+  step("sealed", 0);
+  const CollectionStatus cleared = ctx.clock.recordProcess(4, 0);
+  step("cleared", 0);
+  // Answered: the clock cleared, and the lines are its only copy. Anything else leaves the
+  // record for the next download, which asks the clock what it still holds.
+  if (cleared == kSuccess && d.journal) {
+    basekit::FileError error;
+    if (!d.journal->forget(&error)) redLine(list, fileFailure(error));
+  }
+  d.journal.reset();
+  return ShowClearResult(list, cleared);
+}
+
+}  // namespace
+
 CollectionStatus clearAfterDownload(CollectContext& ctx, ProgressList& list, Download& d,
                                     int32_t downloaded, bool shippingOn) {
   // Every refusal comes before the clock was told to clear. `clockKeepsAll`: the clock was
@@ -499,8 +667,16 @@ CollectionStatus clearAfterDownload(CollectContext& ctx, ProgressList& list, Dow
     list.add(">" + GetMsgIn(312, ctx.cfg.LENGUAJE), kRedLine);
     list.refresh();
     d.clearable = false;
-    if (clockKeepsAll && !shippingOn) undoWrites(d.journal.get(), list, ctx.cfg.LENGUAJE);
-    d.journal.reset();
+    if (clockKeepsAll && !shippingOn && d.journal) {
+      undoWrites(d.journal.get(), list, ctx.cfg.LENGUAJE);
+      d.convertPending = false;  // nothing of this download is left to convert
+      d.journal.reset();
+    } else if (d.journal) {
+      // The lines stay (they may be the only copy): a record left now would have them cut
+      // back after a kill.
+      basekit::FileError error;
+      if (!d.journal->forget(&error)) redLine(list, fileFailure(error));
+    }
     return kFailure;
   };
   if (!d.clearable || downloaded < 0 || static_cast<size_t>(downloaded) != d.texts.size())
@@ -508,13 +684,11 @@ CollectionStatus clearAfterDownload(CollectContext& ctx, ProgressList& list, Dow
   for (int round = 0;; ++round) {
     const long n = recount(ctx.clock.statusGet());
     step("recounted", round);
-    if (n == d.steps) {
-      d.clearable = false;  // one clearing per download
-      // Sent: whatever it answers, the clock may have cleared, so the lines stay.
-      d.journal.reset();
-      return ShowClearResult(list, ctx.clock.recordProcess(4, 0));
-    }
-    // Fewer (or no count at all): the lines written may be the only copy left.
+    // No count (a stop, a cancel, a link that dropped, a clock gone silent, a status that
+    // cannot be read): the clock was not told to clear and still holds every punch written.
+    if (n < 0) return refuse(true);
+    if (n == d.steps) return sendClear(ctx, list, d, shippingOn);
+    // Fewer: the lines written may be the only copy left.
     if (n < d.steps || shippingOn) return refuse(false);
     if (round == 3) return refuse(true);
     const TopUp topped = topUp(ctx, list, d);

@@ -33,6 +33,11 @@ struct CollectContext {
   int16_t modelo = 0;      // the clock's model (m_Modelo)
   std::string dataFolder;  // with a trailing "/"
   Converter& converter;
+  // The clock's slot (1..100) and what tells it apart (number, port or address): with a slot,
+  // a pass's download keeps its pending-download record, and a record left behind by an
+  // earlier one is settled before anything is written. 0: none (a test's bare download).
+  int slot = 0;
+  std::string identity;
 };
 
 // What a download that does not end in success leaves in the files it appended to.
@@ -62,6 +67,11 @@ struct Download {
   // clearing refused before the clock was told to clear can still take the lines back; null
   // otherwise, and once the clearing has been tried.
   std::shared_ptr<AppendJournal> journal;
+  // With OnFailure::CutBack the conversion waits until the files hold everything the clearing
+  // will remove (after the last top-up): the output files, in order of first use, still to be
+  // converted once.
+  bool convertPending = false;
+  std::vector<std::pair<std::string, std::string>> outputs;  // folder, file name
 };
 
 // dir & name is the default output file; dropDup 1 drops a record equal to the one before;
@@ -84,8 +94,26 @@ Download collectPunches(CollectContext& ctx, ProgressList& list, const std::stri
 // last round, a top-up that could not be written or was interrupted) takes back what the
 // download and its top-ups appended when the download kept a journal and `shippingOn` is off,
 // and says so: the clock keeps the punches and the next download writes each of them once.
-// A clock that no longer holds what was written (or cannot tell its count) keeps the lines:
-// they may be the only copy left. A clearing that was sent is never taken back.
+// Until the clearing is sent the clock holds every punch written, so any failure before it (a
+// stop, a cancel, a link that drops, a count that does not come or cannot be read) takes the
+// lines back the same way. A clock that answers with fewer or other punches than were written
+// keeps the lines: they may be the only copy left. A clearing that was sent is never taken
+// back here; when its answer does not come the pending-download record is left for the next
+// download of the clock to settle.
+// Makes the conversion the download still owes (none when it has none), once.
+void convertDownload(CollectContext& ctx, ProgressList& list, Download& download);
+
+// The end of a download that the caller is done with, cleared or not: the conversion still
+// owed (the lines stay) is made, and the pending-download record goes, as the lines stay on
+// purpose.
+void finishDownload(CollectContext& ctx, ProgressList& list, Download& download);
+
+// Before a pass writes anything: the pending-download records of clocks 1..100 left before
+// their clearing was sent (so no clock was cleared) take back what their downloads wrote, so
+// that no other clock's lines land behind them first. Records that may have seen a clearing
+// wait for their own clock.
+void settleUnsentDownloads(const std::string& dataFolder, ProgressList& list, int16_t language);
+
 clocklink::CollectionStatus clearAfterDownload(CollectContext& ctx, ProgressList& list,
                                                Download& download, int32_t downloaded,
                                                bool shippingOn = false);

@@ -24,6 +24,13 @@ namespace {
 
 void yield() { clocklink::pumpEvents(); }
 
+// What tells the clock of a slot apart: its number and the way to it.
+std::string clockIdentity(const ClsListaRelojes& c) {
+  return basic::Trim(c.M_Numero) + " " + std::to_string(c.m_TipoInterface) + " " +
+         basic::Trim(c.m_Puerto) + " " + basic::Trim(c.m_IP) + ":" +
+         std::to_string(c.m_PortRemoto) + " " + basic::Trim(c.m_Telefono);
+}
+
 std::string shortDateLine(const basic::DateTime& t) {
   return GetMsg(219) + ": " + basic::Format(t, "SHORT DATE");
 }
@@ -76,6 +83,7 @@ class Pass {
 
   RunContext& m_ctx;
   PassMode m_mode;
+  int m_number = 0;  // the clock being worked on
   const PassSeams& m_s;
   ProgressList& m_list;
   PassResult m_result;
@@ -147,6 +155,8 @@ bool Pass::clockSteps(const basic::DateTime& now, const std::string& name) {
   const int16_t console = m_mode == PassMode::Console ? -1 : 0;
   MirsolClockOps clock(mirsol);
   CollectContext download = downloadContext(m_ctx, clock);
+  download.slot = m_number;
+  download.identity = clockIdentity(c);
   // A clock that is not cleared keeps its punches for the next pass: a download that fails
   // takes back what it wrote, so that the next pass writes each punch once.
   Download got = collectPunches(download, m_list, basic::Trim(c.m_Path), name,
@@ -155,15 +165,21 @@ bool Pass::clockSteps(const basic::DateTime& now, const std::string& name) {
   if (got.status != kSuccess) ok = false;
   if (m_mode == PassMode::Console) {
     if (ok && clearAfterDownload(download, m_list, got, mirsol.RegCount) != kSuccess) ok = false;
+    finishDownload(download, m_list, got);
     return ok;
   }
   const bool shippingOn = cfg.SAPEnabled == 1;
-  if (ok && mirsol.RegCount >= 1 && shippingOn) ok = ship(name);
+  if (ok && mirsol.RegCount >= 1 && shippingOn) {
+    // The file goes to the host converted as it stands.
+    convertDownload(download, m_list, got);
+    ok = ship(name);
+  }
   // With shipping on, only what reached the host may be cleared: punches made since the
   // download keep the clock uncleared and come in the next pass's file.
   if (ok && c.M_Borrar == 1 &&
       clearAfterDownload(download, m_list, got, mirsol.RegCount, shippingOn) != kSuccess)
     ok = false;
+  finishDownload(download, m_list, got);
   yield();
   if (c.m_FHora == 1) {
     const CollectionStatus r =
@@ -200,6 +216,9 @@ bool Pass::clockSteps(const basic::DateTime& now, const std::string& name) {
 
 PassResult Pass::run() {
   logOpening(m_s.clock());
+  // What a download killed before its clearing left in files that other clocks share goes
+  // before any of them writes behind it.
+  settleUnsentDownloads(m_ctx.dataFolder, m_list, m_ctx.cfg.LENGUAJE);
   if (m_mode == PassMode::Console) label("");
   for (int i = 1; i <= ClsListaRelojes::kSlots; ++i) {
     m_ctx.clocks.GetCurData(static_cast<int16_t>(i));
@@ -257,6 +276,7 @@ bool Pass::stopHere() {
 
 void Pass::pollClock(int number) {
   const ClsListaRelojes& clocks = m_ctx.clocks;
+  m_number = number;
   // One name per clock: the shipping line, the download and the upload all use it.
   const basic::DateTime now = m_s.clock();
   const std::string name =

@@ -1,5 +1,6 @@
 #include "collect/ConsoleFile.h"
 
+#include "collect/PendingDownload.h"
 #include "collect/testing/Hooks.h"
 #include "core/Basic.h"
 #include "core/CardNumber.h"
@@ -136,6 +137,8 @@ bool DepurarConsola(const std::string& dataFolder, int32_t maxLines, std::string
     return false;
   };
   auto failed = [&](const basekit::FileError& e) { return fail(fileFailure(e)); };
+  // A download whose outcome is not settled yet may still have to cut this very file back.
+  if (pendingRecordMayName(dataFolder, dataFolder + "CONSOLE.MIR")) return true;
   basekit::ReadingFile file;
   // Of any size: a console file that grew past what the console reads is what most needs the
   // trim, which then takes its last lines from its end.

@@ -61,7 +61,8 @@ class ConsoleFile {
 // Trims CONSOLE.MIR of `dataFolder` (with a trailing "/") to its last `maxLines` lines: the
 // untrimmed file is kept as CONS.TMP (with the console file's mode) and the new one replaces
 // the old atomically. True when there was nothing to trim; false when the file was refused or
-// a file could not be written (*error says why).
+// a file could not be written (*error says why). While a pending-download record names the
+// console file the trim waits (true, nothing done), so the record's take-back reaches it.
 bool DepurarConsola(const std::string& dataFolder, int32_t maxLines, std::string* error = nullptr);
 
 }  // namespace collect

@@ -7,8 +7,9 @@
 namespace collect {
 
 CollectContext downloadContext(const RunContext& run, ClockOps& clock) {
-  return CollectContext{clock,          run.cfg,      run.clocks.m_TipoNumero, run.clocks.m_Modelo,
-                        run.dataFolder, run.converter};
+  return CollectContext{
+      clock, run.cfg, run.clocks.m_TipoNumero, run.clocks.m_Modelo, run.dataFolder, run.converter,
+      0,     {}};
 }
 
 std::optional<RunContext> programContext(const ProgramObjects& owner) {

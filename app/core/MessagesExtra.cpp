@@ -70,6 +70,14 @@ const Block kEs = {
     "Se deshizo lo grabado: los archivos quedaron como estaban y las registraciones siguen en "
     "el reloj",
     "No se pudo deshacer lo grabado en %1: %2",
+    "No se pudo leer el registro de descarga pendiente %1: %2; el reloj no se leyó y conserva "
+    "sus registraciones",
+    "no es un registro de descarga pendiente completo",
+    "Se deshizo lo grabado en %1 por una descarga anterior que no llegó a borrar el reloj",
+    "%1 no se recortó: ya fue enviado al servidor y puede recibir esas registraciones dos veces",
+    "%1 no se recortó: es más corto que antes de la descarga anterior",
+    "%1 no se recortó: se escribió en él después de la descarga anterior",
+    "%1 no se recortó: ya no es el archivo de la descarga anterior",
     "Uso: velta-init [CARPETA] USUARIO\n"
     "Prepara CARPETA (/var/lib/velta si no se indica; creándola si no existe) para que una "
     "estación arranque en ella: "
@@ -176,6 +184,14 @@ const Block kEn = {
     "No automatic run today: character %2 of AUTODIAS (\"%1\", Sunday first) is not 1",
     "What was written was undone: the files are as they were and the punches stay on the clock",
     "Could not undo what was written to %1: %2",
+    "Could not read the pending download record %1: %2; the clock was not read and keeps its "
+    "punches",
+    "it is no complete pending download record",
+    "What an earlier download that did not get to clear the clock wrote to %1 was undone",
+    "%1 was not cut back: it was already sent to the server, which may get those punches twice",
+    "%1 was not cut back: it is shorter than before the earlier download",
+    "%1 was not cut back: it was written to after the earlier download",
+    "%1 was not cut back: it is no longer the file of the earlier download",
     "Usage: velta-init [FOLDER] USER\n"
     "Makes FOLDER (/var/lib/velta when not given; created when missing) a folder a station can "
     "start in: VELTA.DAT with the "
@@ -282,6 +298,14 @@ const Block kPt = {
     "O gravado foi desfeito: os arquivos ficaram como estavam e as marcações continuam no "
     "relógio",
     "Não foi possível desfazer o gravado em %1: %2",
+    "Não foi possível ler o registro de descarga pendente %1: %2; o relógio não foi lido e "
+    "conserva suas marcações",
+    "não é um registro de descarga pendente completo",
+    "Foi desfeito o gravado em %1 por uma descarga anterior que não chegou a apagar o relógio",
+    "%1 não foi cortado: já foi enviado ao servidor, que pode receber essas marcações duas vezes",
+    "%1 não foi cortado: é mais curto que antes da descarga anterior",
+    "%1 não foi cortado: foi escrito depois da descarga anterior",
+    "%1 não foi cortado: já não é o arquivo da descarga anterior",
     "Uso: velta-init [PASTA] USUÁRIO\n"
     "Prepara PASTA (/var/lib/velta quando não indicada; criando-a quando não existe) para que uma "
     "estação inicie nela: VELTA.DAT "

@@ -69,6 +69,14 @@ enum class ExtraMsg {
   // collection: a download that failed takes back what it wrote
   WritesUndone,  // the files went back to their length before the download
   UndoFailed,    // %1 file, %2 reason
+  // a pending-download record left by a download that did not finish (a kill, a power cut)
+  PendingUnreadable,  // %1 record file, %2 reason
+  PendingBadForm,     // the reason for a record that does not parse
+  PendingUndone,      // %1 file cut back to its length before that download
+  PendingShipped,     // %1 file left alone: the host has it
+  PendingShorter,     // %1 file left alone: shorter than before that download
+  PendingLonger,      // %1 file left alone: written to since
+  PendingReplaced,    // %1 file left alone: another file has its name
   // velta-init: a station's first data folder
   InitUsage,
   InitUserName,        // %1 user

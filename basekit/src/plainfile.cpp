@@ -475,6 +475,12 @@ bool LengthMark::cutBack(FileError* error) {
   return true;
 }
 
+off_t LengthMark::currentLength() const {
+  struct stat st {};
+  if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return -1;
+  return st.st_size;
+}
+
 FileIdentity LengthMark::identity() const {
   struct stat st {};
   if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return {};

@@ -89,7 +89,7 @@ int main() {
     return 1;
   collect::MirsolClockOps ops(mirsol);
   collect::ConverterLink converter;
-  collect::CollectContext ctx{ops, cfg, 1, 0, folder, converter};
+  collect::CollectContext ctx{ops, cfg, 1, 0, folder, converter, 0, {}};
 
   // Where the routine's time goes beyond the link's: from the last fetch to the files synced.
   SteadyClock::time_point lastFetch, synced;

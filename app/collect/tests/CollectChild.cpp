@@ -2,8 +2,9 @@
 // clearing that checks the clock first), in a process of its own so that a test can kill it
 // with SIGKILL at any moment. Usage:
 //   collect_child <data folder> <TCP port of the clock> [<step> <index>]
-// With a step ("fetched", "written", "synced", "recounted") the process kills itself with
-// SIGKILL when it reaches that step with that index. Exit 0 when the clock was cleared.
+// With a step ("fetched", "written", "synced", "recounted", "sealed", "cleared") the process
+// kills itself with SIGKILL when it reaches that step with that index. Exit 0 when the clock
+// was cleared.
 //   collect_child --pass <data folder>
 // runs one whole automatic pass over the clocks of the folder's stores and VELTA.INI, with
 // the daily log on, as the automatic run does. Exit 0 when no clock failed.
@@ -84,12 +85,17 @@ int main(int argc, char** argv) {
                               gListaRelojes->m_TipoNumero,
                               gListaRelojes->m_Modelo,
                               *gDataFolder,
-                              collect::ConverterLink::program()};
-  collect::Download download =
-      collect::collectPunches(ctx, list, *gDataFolder, "REGIS.MIR", 0, 0, 0);
+                              collect::ConverterLink::program(),
+                              1,
+                              std::string("127.0.0.1:") + argv[2]};
+  // As a pass downloads: what a download that does not end in a clearing wrote is taken back,
+  // and its pending-download record settles what a kill left.
+  collect::Download download = collect::collectPunches(ctx, list, *gDataFolder, "REGIS.MIR", 0, 0,
+                                                       0, collect::OnFailure::CutBack);
   if (download.status == clocklink::kSuccess &&
       collect::clearAfterDownload(ctx, list, download, gMirsol->RegCount) == clocklink::kSuccess)
     rc = 0;
+  collect::finishDownload(ctx, list, download);
   for (const auto& line : list.lines()) std::printf("%s\n", line.text.c_str());
   return rc;
 }

@@ -4,6 +4,7 @@
 #include "collect/CollectPunches.h"
 
 #include "FComm.h"
+#include "collect/PendingDownload.h"
 #include "collect/RunContext.h"
 #include "collect/testing/Hooks.h"
 #include "core/Basic.h"
@@ -126,7 +127,7 @@ class CollectPunchesTest : public ::testing::Test {
     modelo = static_cast<int16_t>(model);
   }
   collect::CollectContext context(collect::ClockOps& clock, Converter& c) {
-    return collect::CollectContext{clock, *cfg, tipo, modelo, folder.path(), c};
+    return collect::CollectContext{clock, *cfg, tipo, modelo, folder.path(), c, slot, "1 tcp"};
   }
   int16_t collect(int16_t dropDup = 0, int16_t console = 0, const std::string& dir = "",
                   const std::string& name = "REGIS.MIR") {
@@ -161,6 +162,7 @@ class CollectPunchesTest : public ::testing::Test {
   ClsCfgFile* cfg = nullptr;
   int16_t tipo = 1;
   int16_t modelo = 0;
+  int slot = 0;  // with a slot the download keeps its pending-download record, as a pass does
 };
 
 TEST_F(CollectPunchesTest, WritesEveryPunchInWindows1252AndReportsEachStep) {
@@ -708,6 +710,246 @@ TEST_F(CollectPunchesTest, AModel6ClockHoldingOtherRecordsIsCollectedCompletely)
   EXPECT_EQ(list.text(2), "    Total: 00008");
   ASSERT_EQ(clear(4), -100);
   EXPECT_TRUE(sim->punches().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// What a SIGKILL leaves: the process ends at that step, nothing after it runs (no take-back,
+// no record removed). No std::exception, so no catch of the routine takes it for a failure.
+struct Killed {};
+
+class PendingDownloadTest : public CollectPunchesTest {
+ protected:
+  void SetUp() override {
+    CollectPunchesTest::SetUp();
+    onFailure = collect::OnFailure::CutBack;  // as a pass downloads
+    slot = 1;
+    cfg->Backup = 1;
+  }
+  // A download and its clearing as a pass makes them, ended by a kill at `killAt` ("" none).
+  // "finish" kills it once the clearing has returned.
+  void pass(const std::string& killAt = "", bool shippingOn = false,
+            const std::function<void(const char*)>& also = nullptr) {
+    collect::testing::setStepHook([killAt, also](const char* step, int index) {
+      if (also) also(step);
+      if (!killAt.empty() && killAt == step && (killAt != "written" || index == 3)) throw Killed{};
+    });
+    try {
+      auto ctx = context(*ops, converter);
+      last = collect::collectPunches(ctx, list, folder.path(), "REGIS.MIR", 0, 0, 0, onFailure);
+      if (last.status == clocklink::kSuccess)
+        (void)collect::clearAfterDownload(ctx, list, last, mirsol->RegCount, shippingOn);
+      if (killAt == "finish") throw Killed{};
+      collect::finishDownload(ctx, list, last);
+    } catch (const Killed&) {
+      last = {};  // what the process held is gone
+      mirsol->fcommclosePort();
+    }
+    collect::testing::setStepHook(nullptr);
+  }
+  bool listSays(const std::string& text) const {
+    for (const auto& t : list.texts())
+      if (t == text) return true;
+    return false;
+  }
+  // Every punch of `all` once in REGIS.MIR and BACKUP.MIR, the clock empty, no record left.
+  void expectEachOnce(size_t all) {
+    for (const char* name : {"REGIS.MIR", "BACKUP.MIR"}) {
+      const auto lines = fileLines(name);
+      EXPECT_EQ(lines.size(), all) << name;
+      EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size())
+          << name << ": a punch written twice";
+    }
+    EXPECT_TRUE(sim->punches().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("PEND001.TMP")));
+  }
+};
+
+// A kill at any moment from the first append to the clearing's answer: the record it leaves
+// takes the lines back when the clock still holds the punches, and keeps them when it cleared.
+TEST_F(PendingDownloadTest, ARecordLeftByAKillIsSettledByTheNextDownload) {
+  struct Case {
+    const char* killAt;
+    bool sealed;   // the record has the lengths after the call
+    bool cleared;  // the clock cleared before the kill
+  };
+  for (const Case& c : {Case{"written", false, false}, Case{"synced", false, false},
+                        Case{"recounted", false, false}, Case{"sealed", true, false},
+                        Case{"cleared", true, true}}) {
+    SCOPED_TRACE(c.killAt);
+    for (const char* name : {"REGIS.MIR", "BACKUP.MIR"}) std::filesystem::remove(folder.file(name));
+    list.clear();
+    sim->setPunches({});
+    sim->generatePunches(8, 12);
+    pass(c.killAt);
+    collect::PendingRecord left;
+    ASSERT_EQ(collect::readPendingRecord(folder.file("PEND001.TMP"), left, nullptr, 0),
+              collect::PendingRead::Found);
+    EXPECT_EQ(left.sealed(), c.sealed);
+    EXPECT_EQ(left.slot, 1);
+    EXPECT_EQ(left.count, 8);
+    EXPECT_FALSE(left.first.empty()) << "the first punch as the clock gave it";
+    EXPECT_EQ(left.files.size(), 2u) << "the output and the backup file";
+    EXPECT_EQ(sim->punches().empty(), c.cleared);
+    list.clear();
+    pass();
+    // A kill in the writing phase may come before the first block reached the file.
+    if (std::string(c.killAt) != "written") {
+      EXPECT_EQ(listSays(GetExtraMsg(ExtraMsg::PendingUndone, {folder.file("REGIS.MIR")})),
+                !c.cleared);
+    }
+    expectEachOnce(8);
+  }
+}
+
+// A clock that answers with other punches than were written: the lines may be the only copy,
+// so no record is left that a kill could have them cut back by.
+TEST_F(PendingDownloadTest, LinesKeptForAClockThatChangedStayAfterAKill) {
+  sim->generatePunches(6, 18);
+  const std::vector<clocksim::Punch> since = {punch("4101", 2, 1, 1), punch("4102", 2, 1, 2),
+                                              punch("4103", 2, 1, 3)};
+  pass("finish", false, [&](const char* step) {
+    if (std::string(step) == "synced") sim->setPunches(since);
+  });
+  EXPECT_EQ(sim->clearCount(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("PEND001.TMP")));
+  list.clear();
+  pass();
+  EXPECT_EQ(fileLines("REGIS.MIR").size(), 9u) << "the six kept, the three made since";
+  expectEachOnce(9);
+}
+
+TEST_F(PendingDownloadTest, ARecordThatCannotBeReadIsSaidAndKeptAndNothingIsWritten) {
+  sim->generatePunches(5, 13);
+  for (const std::string& bytes :
+       {std::string("VELTA-PENDIENTE 1\r\nRELOJ 1\r\nID"), std::string("x")}) {
+    list.clear();
+    folder.write("PEND001.TMP", bytes);
+    pass();
+    EXPECT_EQ(last.status, clocklink::kFailure);
+    EXPECT_EQ(list.text(list.count()),
+              GetExtraMsg(ExtraMsg::PendingUnreadable,
+                          {folder.file("PEND001.TMP"), GetExtraMsg(ExtraMsg::PendingBadForm)}));
+    EXPECT_EQ(folder.read("PEND001.TMP"), bytes) << "left in place";
+    EXPECT_EQ(folder.read("REGIS.MIR"), "");
+    EXPECT_EQ(sim->punches().size(), 5u);
+    EXPECT_EQ(sim->clearCount(), 0u);
+  }
+}
+
+// A file written to since the download, or already shipped, keeps its lines: the list says
+// which and why; the others go back.
+TEST_F(PendingDownloadTest, AFileChangedSinceOrShippedIsNeverCut) {
+  for (const bool shipped : {false, true}) {
+    SCOPED_TRACE(shipped ? "shipped" : "written to since");
+    for (const char* name : {"REGIS.MIR", "BACKUP.MIR"}) std::filesystem::remove(folder.file(name));
+    sim->setPunches({});
+    sim->generatePunches(6, 14);
+    pass("sealed", shipped);
+    if (!shipped) {
+      basekit::PlainFile other;
+      ASSERT_TRUE(other.open(folder.file("REGIS.MIR")));
+      ASSERT_TRUE(other.append("written by something else\r\n"));
+    }
+    list.clear();
+    pass();
+    const std::string regis = folder.file("REGIS.MIR");
+    EXPECT_TRUE(listSays(shipped ? GetExtraMsg(ExtraMsg::PendingShipped, {regis})
+                                 : GetExtraMsg(ExtraMsg::PendingLonger, {regis})));
+    EXPECT_TRUE(listSays(GetExtraMsg(ExtraMsg::PendingUndone, {folder.file("BACKUP.MIR")})));
+    EXPECT_EQ(fileLines("BACKUP.MIR").size(), 6u);
+    EXPECT_EQ(fileLines("REGIS.MIR").size(), shipped ? 12u : 13u) << "kept, then written again";
+    EXPECT_TRUE(sim->punches().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("PEND001.TMP")));
+  }
+}
+
+// A power cut while the record is written leaves the old record (or none): the file it was
+// about to name has not been appended to, so nothing is lost nor written twice.
+TEST_F(PendingDownloadTest, ARecordWriteCutShortAppendsNothing) {
+  sim->generatePunches(7, 15);
+  for (const size_t at : {size_t{0}, size_t{40}}) {
+    list.clear();
+    basekit::testing::failNextReplace(EIO, at);
+    pass();
+    EXPECT_EQ(last.status, clocklink::kFailure);
+    EXPECT_EQ(folder.read("REGIS.MIR"), "");
+    EXPECT_EQ(sim->punches().size(), 7u);
+  }
+  list.clear();
+  pass();
+  expectEachOnce(7);
+}
+
+// Items a pass takes back when the clearing is refused include the converted file, and the
+// converter runs once the top-ups are written, just before the clearing.
+TEST_F(PendingDownloadTest, TheConvertedFileIsCutBackAndHoldsWhatTheTopUpAdded) {
+  cfg->Convertir = 1;
+  folder.write("BRIVANO.TXT", "99999 CLI001\r\n");
+  collect::ConverterLink link;
+  auto run = [&](const std::function<void(const char*, int)>& hook) {
+    collect::testing::setStepHook(hook);
+    auto ctx = context(*ops, link);
+    last = collect::collectPunches(ctx, list, folder.path(), "REGIS.MIR", 0, 0, 0, onFailure);
+    if (last.status == clocklink::kSuccess)
+      (void)collect::clearAfterDownload(ctx, list, last, mirsol->RegCount);
+    collect::finishDownload(ctx, list, last);
+    collect::testing::setStepHook(nullptr);
+  };
+  // The count still moving after three rounds: everything goes back, the converted file too.
+  sim->generatePunches(10, 16);
+  int made = 0;
+  run([&](const char* step, int index) {
+    if (std::string(step) == "fetched" && index == 5)
+      sim->addPunch(punch(std::to_string(7000 + made++), 1, 0, 0));
+  });
+  EXPECT_EQ(sim->clearCount(), 0u);
+  EXPECT_EQ(folder.read("REGIS.MIR"), "");
+  EXPECT_EQ(folder.read("CVT_REGIS.MIR"), "") << "converted lines taken back with the others";
+  // A punch made at the count query: topped up, converted, cleared.
+  bool added = false;
+  run([&](const char* step, int) {
+    if (std::string(step) == "synced" && !added) {
+      added = true;
+      sim->addPunch(punch("4242", 1, 0, 0));
+    }
+  });
+  EXPECT_EQ(sim->clearCount(), 1u);
+  EXPECT_EQ(fileLines("REGIS.MIR").size(), 15u);
+  EXPECT_EQ(fileLines("CVT_REGIS.MIR").size(), 15u) << "the top-up's punch converted too";
+}
+
+// The count that never comes (a stop, a cancel, a link gone) takes the lines back: the clock
+// still holds them all.
+TEST_F(PendingDownloadTest, NoCountAtTheClearingTakesTheLinesBack) {
+  for (const bool drop : {false, true}) {
+    SCOPED_TRACE(drop ? "the clock gone" : "cancelled");
+    sim->setPunches({});
+    sim->generatePunches(9, 17);
+    list.clear();
+    collect::testing::setStepHook([&](const char* step, int) {
+      if (std::string(step) != "synced") return;
+      if (drop)
+        sim->stop();
+      else
+        mirsol->SetCancel(1);
+    });
+    auto ctx = context(*ops, converter);
+    last = collect::collectPunches(ctx, list, folder.path(), "REGIS.MIR", 0, 0, 0, onFailure);
+    ASSERT_EQ(last.status, clocklink::kSuccess);
+    EXPECT_EQ(collect::clearAfterDownload(ctx, list, last, mirsol->RegCount), clocklink::kFailure);
+    collect::finishDownload(ctx, list, last);
+    collect::testing::setStepHook(nullptr);
+    mirsol->SetCancel(0);
+    EXPECT_EQ(list.text(list.count()), GetExtraMsg(ExtraMsg::WritesUndone));
+    EXPECT_EQ(folder.read("REGIS.MIR"), "");
+    EXPECT_EQ(folder.read("BACKUP.MIR"), "");
+    EXPECT_EQ(sim->punches().size(), 9u);
+    EXPECT_EQ(sim->clearCount(), 0u);
+    if (drop) start(0);  // a fresh clock for the next case
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "collect/testing/Hooks.h"
 #include "core/Basic.h"
 #include "core/ClsCfgFile.h"
+#include "core/ClsListaEmpresas.h"
 #include "core/ClsListaRelojes.h"
 #include "core/ClsLogger.h"
 #include "core/Globals.h"
@@ -14,6 +15,7 @@
 #include "core/StoreWriters.h"
 #include "testsupport/AppTestSupport.h"
 #include "testsupport/ClockSimFixture.h"
+#include "testsupport/LinkRelay.h"
 #include "testsupport/PlantedLink.h"
 
 #include <basekit/codepage.h>
@@ -53,8 +55,8 @@ class CollectionPassTest : public ::testing::Test {
     for (const auto& v : variables) ::unsetenv(v.c_str());
   }
   // Settings, stores and the program-wide objects over the clocks given.
-  void start(const std::vector<ClockSpec>& clocks, const std::string& ini = "") {
-    folder.write("VELTA.INI", "[COMMON]\r\nTIMEOUT=3\r\n" + ini);
+  void start(const std::vector<ClockSpec>& clocks, const std::string& ini = "", int timeout = 3) {
+    folder.write("VELTA.INI", "[COMMON]\r\nTIMEOUT=" + std::to_string(timeout) + "\r\n" + ini);
     stores::writeClocks(clocks);
     apptest::objects().createSettings();
     gCfgFile->Init(*gDataFolder + "VELTA.INI");
@@ -513,6 +515,171 @@ TEST_F(CollectionPassTest, ARefusedClearingTakesBackWhatTheClockStillHolds) {
     for (const auto& name : files) std::filesystem::remove(folder.file(name));
     std::filesystem::remove(folder.file(logger.getFileName()));
   }
+}
+
+// Every fault at every moment of a download and its clearing, the clock behind a relay the test
+// controls, then a pass with no fault: each punch is in every file exactly once, the converted
+// file too. A stop or a cancel is the cancel flags set (a stop also asks the pass to end); a
+// dropped link closes both connections (the next exchange connects again); a silent clock
+// neither hears nor answers. "After the clearing frame" lets the frame reach the clock, which
+// clears, and loses its answer.
+TEST_F(CollectionPassTest, EveryFaultAtEveryMomentLeavesEachPunchOnceAfterTheNextPass) {
+  enum class Fault { Stop, Cancel, Drop, Silent };
+  enum class Moment { Download, Writing, CountQuery, TopUp, ClearFrame, AfterClearFrame };
+  const std::pair<Fault, const char*> faults[] = {{Fault::Stop, "stop"},
+                                                  {Fault::Cancel, "cancel"},
+                                                  {Fault::Drop, "drop"},
+                                                  {Fault::Silent, "silent"}};
+  const std::pair<Moment, const char*> moments[] = {
+      {Moment::Download, "download"},         {Moment::Writing, "writing"},
+      {Moment::CountQuery, "count query"},    {Moment::TopUp, "top-up"},
+      {Moment::ClearFrame, "clearing frame"}, {Moment::AfterClearFrame, "after the frame"}};
+  struct Mode {
+    const char* what;
+    PassMode pass;
+    bool convert;
+    bool companies = false;  // two companies, each its folder, file and error file
+  };
+  const Mode modes[] = {{"automatic", PassMode::Automatic, false},
+                        {"automatic, CONVERTIR=1", PassMode::Automatic, true},
+                        {"per company, CONVERTIR=1", PassMode::Automatic, true, true},
+                        {"console", PassMode::Console, false}};
+  constexpr size_t kValid = 12;
+  std::string table;  // the outcome of each case, printed at the end
+  for (const Mode& mode : modes) {
+    for (const auto& f : faults) {
+      // Named copies: lambdas below take them (clang cannot capture structured bindings).
+      const Fault fault = f.first;
+      const char* const faultName = f.second;
+      for (const auto& m : moments) {
+        const Moment moment = m.first;
+        const char* const momentName = m.second;
+        SCOPED_TRACE(std::string(mode.what) + ": " + faultName + " at " + momentName);
+        clocksim::Simulator sim;
+        sim.generatePunches(kValid, 31);
+        auto stored = sim.punches();
+        auto flagged = stored.front();
+        flagged.card = "3333";
+        flagged.month = 13;  // the clock flags it: every line goes to ERRORES.TXT too
+        stored.insert(stored.begin(), flagged);
+        auto extra = stored.back();
+        extra.card = "7777";  // made at the clock after the download: the top-up takes it
+        sim.setPunches(stored);
+        apptest::LinkRelay relay(sim.listenTcp());
+        ASSERT_NE(relay.port(), 0);
+        std::string companies;
+        if (mode.companies) {
+          auto company = [&](double from, double to, const char* file, const char* dir) {
+            std::filesystem::create_directories(folder.file(dir));
+            CompanyRecord r;
+            r.version = ClsListaEmpresas::kVersion;
+            r.inUse = 1;
+            r.desde = from;
+            r.hasta = to;
+            r.name = file;
+            r.archivo = file;
+            r.carpeta = folder.file(dir) + "/";
+            return ClsListaEmpresas::encodeRecord(r);
+          };
+          folder.write("EMPR.DAT", company(0, 4999999, "EMPA.MIR", "empa") +
+                                       company(5000000, 9999999, "EMPB.MIR", "empb"));
+          companies = "MULTIEMPRESA=1\r\n";
+        }
+        start({ClockSpec{.slot = 1, .description = "Uno", .port = relay.port(), .file = "R1.MIR"}},
+              std::string("BACKUP=1\r\n") + (mode.convert ? "CONVERTIR=1\r\n" : "") + companies, 1);
+        edit(1, [](ClsListaRelojes& clock) { clock.M_Borrar = 1; });
+        if (mode.convert) folder.write("BRIVANO.TXT", "99999 CLI001\r\n");
+
+        bool hit = false, inTopUp = false, afterFrame = false;
+        auto strike = [&] {
+          if (hit) return;
+          hit = true;
+          switch (fault) {
+            case Fault::Stop:
+              stop = [] { return true; };
+              gMirsol->SetCancel(1);
+              break;
+            case Fault::Cancel:
+              gMirsol->SetCancel(1);
+              break;
+            case Fault::Drop:
+              relay.drop();
+              break;
+            case Fault::Silent:
+              relay.silence();
+              break;
+          }
+        };
+        clocklink::setEventPump([&] {
+          if (afterFrame && !hit && sim.clearCount() > 0) strike();
+        });
+        collect::testing::setStepHook([&](const char* step, int index) {
+          const std::string st = step;
+          if (moment == Moment::Download && st == "fetched" && index == 4 && !inTopUp) strike();
+          if (moment == Moment::Writing && st == "written" && index == 4 && !inTopUp) strike();
+          if (st == "synced" && !inTopUp) {
+            if (moment == Moment::TopUp) sim.addPunch(extra);
+            if (moment == Moment::CountQuery) strike();
+          }
+          if (st == "recounted") inTopUp = true;
+          if (moment == Moment::TopUp && inTopUp && st == "fetched" && index == 2) strike();
+          if (moment == Moment::ClearFrame && st == "sealed") strike();
+          if (moment == Moment::AfterClearFrame && st == "sealed") {
+            relay.loseAnswers();  // the frame goes through; its answer is lost
+            afterFrame = true;
+          }
+        });
+        list.clear();
+        run(mode.pass);
+        EXPECT_TRUE(hit) << "the fault was never struck";
+        collect::testing::setStepHook(nullptr);
+        clocklink::setEventPump(nullptr);
+        stop = nullptr;
+        gMirsol->SetCancel(0);
+        relay.speak();
+
+        list.clear();
+        const auto second = run(mode.pass);
+        EXPECT_FALSE(second.errors);
+        EXPECT_TRUE(sim.punches().empty());
+        const size_t valid = kValid + (moment == Moment::TopUp ? 1 : 0);
+        // Each group of files holds every punch of its kind once between them.
+        using Group = std::pair<std::vector<std::string>, size_t>;
+        std::vector<Group> expected = {{{"BACKUP.MIR"}, valid + 1}};
+        if (mode.companies) {
+          expected.push_back({{"empa/EMPA.MIR", "empb/EMPB.MIR"}, valid});
+          expected.push_back({{"empa/ERRORES.TXT", "empb/ERRORES.TXT"}, valid + 1});
+          expected.push_back({{"empa/CVT_EMPA.MIR", "empb/CVT_EMPB.MIR"}, valid});
+        } else {
+          expected.push_back({{"R1.MIR"}, valid});
+          expected.push_back({{"ERRORES.TXT"}, valid + 1});
+          if (mode.convert) expected.push_back({{"CVT_R1.MIR"}, valid});
+        }
+        if (mode.pass == PassMode::Console) expected.push_back({{"CONSOLE.MIR"}, valid});
+        std::string outcome;
+        for (const auto& [names, count] : expected) {
+          std::vector<std::string> lines;
+          for (const auto& name : names) {
+            const auto more = file(name);
+            lines.insert(lines.end(), more.begin(), more.end());
+          }
+          EXPECT_EQ(lines.size(), count) << names.front();
+          const size_t distinct = std::set<std::string>(lines.begin(), lines.end()).size();
+          EXPECT_EQ(distinct, lines.size()) << names.front() << ": a punch written twice";
+          if (lines.size() != count || distinct != lines.size())
+            outcome += " " + names.front() + " " + std::to_string(lines.size()) + "/" +
+                       std::to_string(count);
+        }
+        table += std::string(mode.what) + " | " + faultName + " | " + momentName + " |" +
+                 (outcome.empty() ? " once" : outcome) + "\n";
+        EXPECT_FALSE(std::filesystem::exists(folder.file("PEND001.TMP")))
+            << "the record went once the clearing was answered";
+        for (const auto& [names, count] : expected)
+          for (const auto& name : names) std::filesystem::remove(folder.file(name));
+      }
+    }
+  }
+  std::printf("%s", table.c_str());
 }
 
 // Dial-up clocks behind the simulated modem on COM5.

@@ -4,6 +4,7 @@
 // descriptor's mode, so a name changed in between gets nothing of the other file.
 #include "collect/ConsoleFile.h"
 
+#include "collect/PendingDownload.h"
 #include "collect/testing/Hooks.h"
 #include "core/ClsTarjetas.h"
 #include "core/Globals.h"
@@ -228,4 +229,26 @@ TEST_F(ConsoleFileTest, ReadsAndTrimsTheFolderItIsHandedWithTheSettingsItIsHande
   EXPECT_EQ(folder.read("other/CONS.TMP"), kLines);
   EXPECT_FALSE(folder.exists("CONS.TMP"));
   EXPECT_EQ(folder.read("CONSOLE.MIR"), "00999 01/12/2026 07:00 1 01 OTRO\r\n");
+}
+
+// A download not yet settled may still cut the console file back: the trim waits for it (a
+// record that cannot be read may name it too), and trims once the record is gone.
+TEST_F(ConsoleFileTest, TheTrimWaitsWhileAPendingDownloadNamesTheConsoleFile) {
+  folder.write("CONSOLE.MIR", kLines);
+  collect::PendingRecord r;
+  r.slot = 3;
+  r.identity = "1 2 COM1 127.0.0.1:7001 ";
+  r.count = 2;
+  r.first = "first";
+  r.files.push_back({folder.file("CONSOLE.MIR"), 0, -1, false, 1, 2});
+  for (const std::string& record : {r.encode(), std::string("unreadable")}) {
+    folder.write("PEND003.TMP", record);
+    std::string why;
+    EXPECT_TRUE(collect::DepurarConsola(folder.path(), 1, &why)) << why;
+    EXPECT_EQ(folder.read("CONSOLE.MIR"), kLines);
+    EXPECT_FALSE(folder.exists("CONS.TMP"));
+  }
+  std::filesystem::remove(folder.file("PEND003.TMP"));
+  EXPECT_TRUE(collect::DepurarConsola(folder.path(), 1));
+  EXPECT_EQ(apptest::linesOf(folder.read("CONSOLE.MIR")).size(), 1u);
 }

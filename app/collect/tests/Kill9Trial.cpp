@@ -309,6 +309,14 @@ TrialResult runPassTrial(const std::string& childProgram, uint32_t seed) {
       if (!written.count(keyOf(p))) ++lostAtEnd;
   }
   if (lostAtEnd > 0) fail(std::to_string(lostAtEnd) + " punches missing after the next pass");
+  // Lines written twice, in each clock's file and in the backup file both share.
+  for (const std::string& name :
+       {std::string(outputs[0]), std::string(outputs[1]), std::string("BACKUP.MIR")}) {
+    std::map<std::string, size_t> seen;
+    for (const std::string& line : readLines(folder + "/" + name).lines)
+      if (const auto key = keyOfLine(line)) ++seen[*key];
+    for (const auto& [key, n] : seen) result.duplicateLines += n - 1;
+  }
   result.lost = std::max(result.lost, lostAtEnd);
   result.passed = result.failure.empty();
   std::error_code ignored;
@@ -330,22 +338,30 @@ TrialResult runTrial(const std::string& childProgram, uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<std::string> args = {folder, port};
   std::optional<std::chrono::milliseconds> delay;
-  if (rng() % 2 == 0) {
-    static const char* const steps[] = {"fetched", "written", "written", "synced", "recounted"};
-    const std::string step = steps[rng() % 5];
+  bool onClearing = false;
+  const uint32_t kind = rng() % 3;
+  if (kind == 0) {
+    // Every moment from the first append to the clearing's answer.
+    static const char* const steps[] = {"fetched",   "written", "written", "synced",
+                                        "recounted", "sealed",  "cleared"};
+    const std::string step = steps[rng() % 7];
     const bool counted = step == "fetched" || step == "written";
     args.push_back(step);
     args.push_back(std::to_string(counted ? 1 + rng() % kPunches : 0));
-  } else {
+  } else if (kind == 1) {
     delay = std::chrono::milliseconds(rng() % 3000);
+  } else {
+    onClearing = true;  // the clock has cleared; its answer may still be on its way
   }
-  const std::string how =
-      delay ? "after " + std::to_string(delay->count()) + " ms" : "at " + args[2] + " " + args[3];
+  const std::string how = delay        ? "after " + std::to_string(delay->count()) + " ms"
+                          : onClearing ? std::string("as the clock clears")
+                                       : "at " + args[2] + " " + args[3];
 
   // After the kill: every punch is written or still on the clock; lines are whole but for
   // a lone torn last one.
-  runChild(childProgram, args, {},
-           [&](std::chrono::milliseconds elapsed) { return delay && elapsed >= *delay; });
+  runChild(childProgram, args, {}, [&](std::chrono::milliseconds elapsed) {
+    return (delay && elapsed >= *delay) || (onClearing && sim.clearCount() > 0);
+  });
   const FileLines afterKill = readLines(file);
   std::set<std::string> written;
   for (const std::string& line : afterKill.lines) {

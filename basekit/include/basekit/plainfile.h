@@ -224,6 +224,8 @@ class LengthMark {
 
   bool isMarked() const { return m_fd >= 0; }
   off_t length() const { return m_length; }
+  // The marked file's length now; -1 when it cannot be told.
+  off_t currentLength() const;
   // The file marked: its device and inode.
   FileIdentity identity() const;
   const std::string& path() const { return m_path; }
