@@ -259,11 +259,12 @@ bool Collection::loadTables(WritePhase& ph, CollectionStatus& result) {
   ph.multi = m_ctx.cfg.MultiEmpresa == 1;
   if (!ph.multi) return true;
   ph.companies.Iniciar(m_ctx.dataFolder + "EMPR.DAT");
-  // a failed read is handled below, from status()
-  (void)ph.companies.CargarEmpresas();
-  // A company table that is there but cannot be read is not "no companies defined".
+  const StoreLoad companies = ph.companies.CargarEmpresas();
+  // A company table that is there but cannot be read is not "no companies defined", and
+  // neither is one of no form the store knows: it names the file and why.
   if (ph.companies.status().readFailure)
     return writeFailed(msg(386) + ": " + ph.companies.status().readReason, result);
+  if (companies == StoreLoad::Unreadable) return writeFailed(companies.reason, result);
   if (ph.companies.mCount == 0) return writeFailed(msg(381), result);
   return true;
 }

@@ -327,6 +327,17 @@ TEST_F(CollectPunchesTest, CompaniesWithoutTheirFileWriteNothing) {
   EXPECT_EQ(list.style(list.count()), kRedLine);
   EXPECT_FALSE(folder.exists("REGIS.MIR"));
   EXPECT_EQ(sim->punches().size(), 1u);
+
+  // Nor is one of bytes that are no companies: it names the file and its form.
+  std::filesystem::remove(folder.file("EMPR.DAT"));
+  folder.write("EMPR.DAT", std::string(7, '\x5A'));
+  list.clear();
+  ASSERT_EQ(collect(), -200);
+  EXPECT_EQ(list.text(list.count()),
+            GetExtraMsg(ExtraMsg::UnknownCompanyForm, {folder.file("EMPR.DAT")}));
+  EXPECT_EQ(list.style(list.count()), kRedLine);
+  EXPECT_FALSE(folder.exists("REGIS.MIR"));
+  EXPECT_EQ(sim->punches().size(), 1u);
 }
 
 TEST_F(CollectPunchesTest, CardLookUpOpenClockAndUnknownCard) {
