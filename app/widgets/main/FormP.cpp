@@ -2,6 +2,7 @@
 
 #include "admin/ClockStatus.h"
 #include "collect/FGrales.h"
+#include "collect/LinkTarget.h"
 #include "core/Basic.h"
 #include "core/ClsAuditoria.h"
 #include "core/ClsCfgFile.h"
@@ -498,8 +499,7 @@ void FormP::MostrarConfig(int16_t n) {
   const int16_t connectTimeout = ctx.cfg.TimeOutModem;
   if (!clock) {
     // A serial placeholder: always set up.
-    (void)ctx.mirsol.SetTimeRecorder("1", 0, "COM2", "9600", "", 1, "", 0, 7001, 7001,
-                                     connectTimeout);
+    (void)collect::aimLink(ctx.mirsol, collect::noClockTarget(), connectTimeout);
     m_txtReloj->setText("1");
     m_txtModelo->setText(q(c.GetModelo(0)));
     m_txtPuerto->setText("COM2");
@@ -511,11 +511,7 @@ void FormP::MostrarConfig(int16_t n) {
   } else {
     c.GetCurData(n);
     // A link that cannot be set up is told by the clock's first exchange.
-    (void)ctx.mirsol.SetTimeRecorder(c.M_Numero, c.m_Modelo, c.m_Puerto, c.m_Velocidad,
-                                     c.m_Telefono, c.M_Comunicacion, c.m_IP, c.m_TipoInterface,
-                                     c.m_PortLocal, c.m_PortRemoto, connectTimeout);
-    const std::string portTail = c.m_Puerto.size() > 3 ? c.m_Puerto.substr(3) : std::string();
-    ctx.modem.SetModem(static_cast<int16_t>(basic::Val(portTail)), c.m_Velocidad, c.m_Telefono);
+    (void)collect::aimLink(ctx.mirsol, ctx.modem, collect::clockTarget(c), connectTimeout);
     m_txtReloj->setText(q(c.M_Numero));
     m_txtModelo->setText(q(c.GetModelo(c.m_Modelo)));
     m_txtPuerto->setText(q(c.m_Puerto));
