@@ -3,6 +3,7 @@
 #include "collect/CollectPunches.h"
 #include "collect/DialClock.h"
 #include "collect/FGrales.h"
+#include "collect/LinkTarget.h"
 #include "core/ClsCfgFile.h"
 #include "core/ClsListaRelojes.h"
 #include "core/ClsLogger.h"
@@ -258,13 +259,7 @@ void Pass::setUpLink() {
   const ClsListaRelojes& clocks = m_ctx.clocks;
   yield();
   // the interface is checked by the clock's own exchanges
-  (void)m_ctx.mirsol.SetTimeRecorder(clocks.M_Numero, clocks.m_Modelo, clocks.m_Puerto,
-                                     clocks.m_Velocidad, clocks.m_Telefono, clocks.M_Comunicacion,
-                                     clocks.m_IP, clocks.m_TipoInterface, clocks.m_PortLocal,
-                                     clocks.m_PortRemoto, m_ctx.cfg.TimeOutModem);
-  const std::string port = clocks.m_Puerto.size() > 3 ? clocks.m_Puerto.substr(3) : "";
-  m_ctx.modem.SetModem(static_cast<int16_t>(basic::Val(port)), clocks.m_Velocidad,
-                       clocks.m_Telefono);
+  (void)aimLink(m_ctx.mirsol, m_ctx.modem, clockTarget(clocks), m_ctx.cfg.TimeOutModem);
   yield();
 }
 

@@ -1,6 +1,7 @@
 #include "collect/PortTest.h"
 
 #include "collect/FGrales.h"
+#include "collect/LinkTarget.h"
 #include "core/Basic.h"
 #include "core/ClsCfgFile.h"
 #include "core/ClsListaRelojes.h"
@@ -171,8 +172,7 @@ void PortTest::DoDetectar() {
           status = m_hooks.probe(id, port, speed);
         } else {
           // a serial port is always taken; the status read tells
-          (void)m_mirsol.SetTimeRecorder(id, 0, port, speed, "", 0, "", 0, 7001, 7001,
-                                         connectTimeout);
+          (void)aimLink(m_mirsol, serialProbe(id, port, speed), connectTimeout);
           status = m_mirsol.Status_Get();
         }
         if (clockAnswered(status)) {
@@ -203,9 +203,7 @@ void PortTest::finishDetect(bool complete) {
     m_ctx.clocks.GetCurDataOrDefault(cfg.RelojActivo);
     const ClsListaRelojes& r = m_ctx.clocks;
     // putting the current clock back; its next exchange tells
-    (void)m_mirsol.SetTimeRecorder(r.M_Numero, r.m_Modelo, r.m_Puerto, r.m_Velocidad, r.m_Telefono,
-                                   r.M_Comunicacion, r.m_IP, r.m_TipoInterface, r.m_PortLocal,
-                                   r.m_PortRemoto, cfg.TimeOutModem);
+    (void)aimLink(m_mirsol, clockTarget(r), cfg.TimeOutModem);
   }
   clearCancelFlags();
   picture(0);

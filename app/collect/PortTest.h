@@ -34,7 +34,8 @@ class PortTest {
     std::function<void()> beep;
     std::function<void()> disable;  // Deshabilitar: only Cancelar on
     std::function<void()> enable;   // habilitar
-    // One DoDetectar probe: the status the clock answers (default: SetTimeRecorder + Status_Get).
+    // One DoDetectar probe: the status the clock answers (default: the link aimed at the probe,
+    // then Status_Get).
     std::function<std::string(const std::string& id, const std::string& port,
                               const std::string& speed)>
         probe;

@@ -2,6 +2,7 @@
 
 #include "admin/ClockStatus.h"
 #include "collect/FGrales.h"
+#include "collect/LinkTarget.h"
 #include "core/Basic.h"
 #include "core/ClsAuditoria.h"
 #include "core/ClsCfgFile.h"
@@ -369,15 +370,7 @@ void FormP::start() {
 }
 
 void FormP::applyLevelGating() {
-  const int16_t level = users() ? users()->GetLevel() : 0;
-  m_levelOff.clear();
-  if (level == 2) return;
-  if (level == 1) {
-    m_levelOff = {m_op[0], m_ve[1]};  // button 6 is op(0)
-    return;
-  }
-  // Buttons 3, 4, 9 and 6 are co(3), co(4), he(3) and op(0).
-  m_levelOff = {m_co[3], m_co[4], m_he[3], m_op[0], m_ve[1]};
+  m_levelOff = actions(MainCommandRules::offByLevel(users() ? users()->GetLevel() : 0));
 }
 
 void FormP::LoadText() {
@@ -414,7 +407,7 @@ void FormP::LoadText() {
   constexpr std::array<int, 7> kLabels = {274, 271, 289, 183, 210, 208, 278};
   for (size_t i = 0; i < kLabels.size(); ++i) m_labels[i]->setText(msg(kLabels[i]));
   const std::optional<RunContext> ctx = runContext();
-  m_he[1]->setText(msg(ctx && ctx->clocks.m_TipoNumero == 2 ? 286 : 156));
+  m_he[1]->setText(msg(ctx ? MainCommandRules::cardSuspensionCaption(ctx->clocks) : 156));
   updateActions();
 }
 
@@ -465,16 +458,15 @@ void FormP::FijarControles() {
   const RunContext ctx = objects();
   ClsListaRelojes& c = ctx.clocks;
   c.GetCurDataOrDefault(ctx.cfg.RelojActivo);
-  m_ruleOff.clear();
-  if (basic::Trim(c.m_Telefono).empty()) m_ruleOff.insert(m_co[1]);
-  if (c.m_Modelo != 2) {
-    m_ruleOff.insert(m_co[6]);
-  } else {
-    m_ruleOff += {m_co[5], m_he[0], m_he[2], m_he[4]};  // button 11 is co(5)
-  }
-  m_he[1]->setText(msg(c.m_TipoNumero == 2 ? 286 : 156));
-  if (ctx.cfg.MultiEmpresa < 1) m_ruleOff.insert(m_he[5]);
+  m_ruleOff = actions(MainCommandRules::offByClock(c, ctx.cfg));
+  m_he[1]->setText(msg(MainCommandRules::cardSuspensionCaption(c)));
   updateActions();
+}
+
+QSet<const QAction*> FormP::actions(const MainCommandRules::Commands& commands) const {
+  QSet<const QAction*> set;
+  for (const MainCommandRules::Command& c : commands) set.insert(item(c.menu, c.index));
+  return set;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -498,8 +490,7 @@ void FormP::MostrarConfig(int16_t n) {
   const int16_t connectTimeout = ctx.cfg.TimeOutModem;
   if (!clock) {
     // A serial placeholder: always set up.
-    (void)ctx.mirsol.SetTimeRecorder("1", 0, "COM2", "9600", "", 1, "", 0, 7001, 7001,
-                                     connectTimeout);
+    (void)collect::aimLink(ctx.mirsol, collect::noClockTarget(), connectTimeout);
     m_txtReloj->setText("1");
     m_txtModelo->setText(q(c.GetModelo(0)));
     m_txtPuerto->setText("COM2");
@@ -511,11 +502,7 @@ void FormP::MostrarConfig(int16_t n) {
   } else {
     c.GetCurData(n);
     // A link that cannot be set up is told by the clock's first exchange.
-    (void)ctx.mirsol.SetTimeRecorder(c.M_Numero, c.m_Modelo, c.m_Puerto, c.m_Velocidad,
-                                     c.m_Telefono, c.M_Comunicacion, c.m_IP, c.m_TipoInterface,
-                                     c.m_PortLocal, c.m_PortRemoto, connectTimeout);
-    const std::string portTail = c.m_Puerto.size() > 3 ? c.m_Puerto.substr(3) : std::string();
-    ctx.modem.SetModem(static_cast<int16_t>(basic::Val(portTail)), c.m_Velocidad, c.m_Telefono);
+    (void)collect::aimLink(ctx.mirsol, ctx.modem, collect::clockTarget(c), connectTimeout);
     m_txtReloj->setText(q(c.M_Numero));
     m_txtModelo->setText(q(c.GetModelo(c.m_Modelo)));
     m_txtPuerto->setText(q(c.m_Puerto));

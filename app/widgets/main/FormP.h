@@ -4,6 +4,7 @@
 // QAction per command, shared by menu and toolbar, named after its menu item ("co3").
 #pragma once
 
+#include "admin/MainCommandRules.h"
 #include "core/ProgramObjects.h"
 #include "core/RunContext.h"
 #include "widgets/common/CommandBar.h"
@@ -35,7 +36,8 @@ class ClsUsers;
 class FormP : public QMainWindow, public MainWindowHost, public HandedContext {
   Q_OBJECT
  public:
-  enum Menu { Op, Co, He, Ve, Ay };
+  using Menu = MainCommandRules::Menu;
+  using enum MainCommandRules::Menu;
 
   // Builds the window and runs its start (marker files, captions, clock list, current clock,
   // enabling, level gating). The program-wide objects must exist. The window works over
@@ -101,6 +103,7 @@ class FormP : public QMainWindow, public MainWindowHost, public HandedContext {
   void start();
   void applyLevelGating();
   bool available(const QAction* a) const;  // its window exists (or it needs none)
+  QSet<const QAction*> actions(const MainCommandRules::Commands& commands) const;
   // Level, current clock, dial flag and window available allow the command (busy aside).
   bool allowed(const QAction* a) const;
   // A triggered command: the busy, level and clock rules allow it; it runs under the busy
