@@ -1,6 +1,6 @@
 // What the collection windows use of the main window (it lives in app/widgets/main, which
 // they must not include): the dial flag, the picture of the dial button, the clock selector's
-// enabled state and the display state. The main window implements it and stands in the
+// enabled state and whether it is minimized. The main window implements it and stands in the
 // windows' shared state while it is open; a window finds it in its context (WindowContext.h).
 #pragma once
 
@@ -13,7 +13,6 @@ class MainWindowHost {
   // Picture of toolbar button 5 from ImgTool (5 normally, 11 while dialling).
   virtual void setDialPicture(int image) = 0;
   virtual void setSelectorEnabled(bool enabled) = 0;
-  // 1 while the console is open, 0 otherwise; nothing reads it back.
-  virtual void setDisplayState(int state) = 0;
-  virtual int displayState() const = 0;
+  // Minimized while the console is open, back to normal when it closes.
+  virtual void setMinimized(bool minimized) = 0;
 };

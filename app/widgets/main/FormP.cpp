@@ -713,9 +713,8 @@ void FormP::setSelectorEnabled(bool enabled) {
   updateActions();
 }
 
-void FormP::setDisplayState(int state) {
-  m_displayState = state;
-  setWindowState(state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
+void FormP::setMinimized(bool minimized) {
+  setWindowState(minimized ? Qt::WindowMinimized : Qt::WindowNoState);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -80,8 +80,7 @@ class FormP : public QMainWindow, public MainWindowHost, public HandedContext {
   bool dialEnabled() const override { return m_dialEnabled; }
   void setDialPicture(int image) override;
   void setSelectorEnabled(bool enabled) override;
-  void setDisplayState(int state) override;
-  int displayState() const override { return m_displayState; }
+  void setMinimized(bool minimized) override;
   // The program's image lists (its context's); picture k is at index k - 1.
   const QList<QIcon>& ImgTool() const { return context().imgTool(); }
   const QList<QIcon>& Img() const { return context().img(); }
@@ -165,7 +164,6 @@ class FormP : public QMainWindow, public MainWindowHost, public HandedContext {
   QSet<const QAction*> m_tipped;      // actions whose tip comes from the message table
   bool m_dialEnabled = true;
   bool m_selectorEnabled = true;
-  int m_displayState = 0;
   bool m_closeGranted = false;  // the shutdown is due or under way
   bool m_closed = false;        // the shutdown has closed the window
   bool m_closeWaiting = false;  // a close waits for the command on the stack

@@ -18,8 +18,7 @@ class Host : public MainWindowHost {
   bool dialEnabled() const override { return true; }
   void setDialPicture(int) override {}
   void setSelectorEnabled(bool) override {}
-  void setDisplayState(int) override {}
-  int displayState() const override { return 0; }
+  void setMinimized(bool) override {}
 };
 
 TEST(WindowContextTest, GivesWhatTheOwnerHoldsUntilItsRelease) {

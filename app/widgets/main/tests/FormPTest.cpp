@@ -266,6 +266,11 @@ TEST_F(FormPTest, DialUpWindowTurnsTheDialCommandAndSelectorOff) {
   EXPECT_TRUE(selector()->isEnabled());
   EXPECT_EQ(seen.imgTool().size(), 12);
   EXPECT_FALSE(seen.img().isEmpty());
+  // The console's rule: the main window minimized while it is open, normal after.
+  host.setMinimized(true);
+  EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
+  host.setMinimized(false);
+  EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
 }
 
 TEST_F(FormPTest, StatusReadingOnAPhoneClockDialsInstead) {
