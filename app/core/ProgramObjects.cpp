@@ -7,6 +7,7 @@
 #include "core/ClsTarjetas.h"
 #include "core/ClsUsers.h"
 #include "core/Globals.h"
+#include "core/Messages.h"
 #include "core/QtTranslations.h"
 #include "core/Release.h"
 
@@ -125,7 +126,12 @@ ProgramObjects& ProgramObjects::live() {
   return *gOwner;
 }
 
-ClsCfgFile& ProgramObjects::createSettings() { return bind(m_cfgFile, gCfgFile); }
+ClsCfgFile& ProgramObjects::createSettings() {
+  useMessageLanguage(nullptr);  // never the field of settings about to go
+  ClsCfgFile& cfg = bind(m_cfgFile, gCfgFile);
+  useMessageLanguage(&cfg.LENGUAJE);
+  return cfg;
+}
 clocklink::ClsMirsol& ProgramObjects::createMirsol() { return bind(m_mirsol, gMirsol); }
 clocklink::ClsModem& ProgramObjects::createModem() { return bind(m_modem, gModem); }
 ClsListaRelojes& ProgramObjects::createClockList() {
@@ -165,6 +171,7 @@ void ProgramObjects::release() {
   drop(m_mirsol, gMirsol);
   drop(m_listaRelojes, gListaRelojes);
   drop(m_modem, gModem);
+  if (m_cfgFile && messageLanguage() == &m_cfgFile->LENGUAJE) useMessageLanguage(nullptr);
   drop(m_cfgFile, gCfgFile);
   drop(m_users, gUsers);
   if (m_auditoria) m_auditoria->users = nullptr;
