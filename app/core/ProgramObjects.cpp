@@ -17,9 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+ProgramObjects* ProgramObjects::s_live = nullptr;
 
-ProgramObjects* gOwner = nullptr;
+namespace {
 
 // Frees the object and clears its name first, so nothing reaches a half-destroyed object.
 template <typename T>
@@ -52,21 +52,22 @@ struct ProgramObjects::Values {
 };
 
 ProgramObjects::ProgramObjects() {
-  if (gOwner) {
+  if (s_live) {
     // Two owners would free the same objects twice.
     std::fputs("velta: a second owner of the program-wide objects\n", stderr);
     std::abort();
   }
-  gOwner = this;
+  s_live = this;
   m_values = std::make_unique<Values>();
   bindValues();
 }
 
 ProgramObjects::~ProgramObjects() {
+  m_life.reset();
   release();
   unbindValues();
   m_values.reset();
-  gOwner = nullptr;
+  s_live = nullptr;
 }
 
 void ProgramObjects::bindValues() {
@@ -114,16 +115,6 @@ void ProgramObjects::releaseLayers() {
     m_layers.pop_back();
     last.free(last.state);
   }
-}
-
-ProgramObjects* ProgramObjects::current() { return gOwner; }
-
-ProgramObjects& ProgramObjects::live() {
-  if (!gOwner) {
-    std::fputs("velta: the program-wide objects have no owner\n", stderr);
-    std::abort();
-  }
-  return *gOwner;
 }
 
 ClsCfgFile& ProgramObjects::createSettings() {

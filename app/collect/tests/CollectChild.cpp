@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
                               gListaRelojes->m_TipoNumero,
                               gListaRelojes->m_Modelo,
                               *gDataFolder,
-                              collect::ConverterLink::program()};
+                              collect::ConverterLink::program(objects)};
   collect::Download download =
       collect::collectPunches(ctx, list, *gDataFolder, "REGIS.MIR", 0, 0, 0);
   if (download.status == clocklink::kSuccess &&

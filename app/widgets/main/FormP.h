@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -40,7 +41,7 @@ class FormP : public QMainWindow, public MainWindowHost, public HandedContext {
   // Builds the window and runs its start (marker files, captions, clock list, current clock,
   // enabling, level gating). The program-wide objects must exist. The window works over
   // `context` (the program's run context) while its owner holds the objects. The logged-in user,
-  // the audit log and the run mode are those of `owner` while it is the live one.
+  // the audit log and the run mode are those of `owner` until its end.
   FormP(const WindowOpeners& openers, const std::optional<RunContext>& context,
         ProgramObjects* owner, QWidget* parent = nullptr);
   ~FormP() override;
@@ -121,12 +122,13 @@ class FormP : public QMainWindow, public MainWindowHost, public HandedContext {
   // The objects the window works over; the program stops when there are none (the window
   // needs them from its start on).
   RunContext objects() const;
-  ProgramObjects* owner() const;  // none once it is not the live owner
+  ProgramObjects* owner() const;  // none once the owner has ended
   const ClsUsers* users() const;  // the owner's, while it has them
 
   WindowOpeners m_openers;
   widgets::CommandBar m_bar;
   ProgramObjects* m_owner;
+  std::weak_ptr<const void> m_ownerLife;  // expires at the owner's end
   std::array<QAction*, 3> m_op{};
   std::array<QAction*, 8> m_co{};
   std::array<QAction*, 8> m_he{};

@@ -437,7 +437,7 @@ TEST_F(FormPTest, WorksOverTheHandedContext) {
                       handed,
                       *gModem,
                       "/elsewhere/",
-                      collect::ConverterLink::program(),
+                      collect::ConverterLink::program(apptest::objects()),
                       apptest::objects().liveness()};
   };
   open("ADMIN", "[COMMON]\r\nRELOJACTIVO=2\r\n", context);
