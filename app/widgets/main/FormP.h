@@ -82,6 +82,7 @@ class FormP : public QMainWindow, public MainWindowHost, public HandedContext {
   void setDialPicture(int image) override;
   void setSelectorEnabled(bool enabled) override;
   void setMinimized(bool minimized) override;
+  void reloadTexts() override { LoadText(); }
   // The program's image lists (its context's); picture k is at index k - 1.
   const QList<QIcon>& ImgTool() const { return context().imgTool(); }
   const QList<QIcon>& Img() const { return context().img(); }

@@ -17,7 +17,7 @@
 #include "widgets/clock/FTjtas.h"
 #include "widgets/clock/FrmTest.h"
 #include "widgets/clock/fAuto.h"
-#include "widgets/main/FormP.h"
+#include "widgets/common/MainWindowHost.h"
 #include "widgets/main/frmAbout.h"
 
 namespace {
@@ -42,12 +42,13 @@ void registerOpeners(ProgramObjects& owner, WindowOpeners& openers,
     return programWindowContext(run, &owner);
   };
   openers.Fconfig = [&context, openingContext](QWidget* parent) {
+    const WindowContext handed = openingContext(context);
     openFconfig(
         parent,
-        [parent] {
-          if (auto* main = qobject_cast<FormP*>(parent)) main->LoadText();
+        [handed] {
+          if (MainWindowHost* main = handed.host()) main->reloadTexts();
         },
-        openingContext(context));
+        handed);
   };
   openers.FBases = [&context, openingContext](QWidget* parent) {
     openFBases(parent, &openingContext(context).img());

@@ -33,7 +33,7 @@ void setHandlers(void (*handler)(int)) {
 
 }  // namespace
 
-StopSignals::StopSignals(ProgramObjects& owner, std::function<QWidget*()> mainWindow)
+StopSignals::StopSignals(ProgramObjects& owner, std::function<FormP*()> mainWindow)
     : m_owner(owner), m_mainWindow(std::move(mainWindow)) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gSignalPipe) != 0)
     return;
@@ -56,9 +56,9 @@ StopSignals::~StopSignals() {
   gSignalPipe[0] = gSignalPipe[1] = -1;
 }
 
-void StopSignals::stop(ProgramObjects& owner, QWidget* mainWindow) {
+void StopSignals::stop(ProgramObjects& owner, FormP* mainWindow) {
   // Nobody is at the window to read a box: what the close has to say goes to standard error.
-  if (auto* form = qobject_cast<FormP*>(mainWindow)) form->setUnattendedClose(true);
+  if (mainWindow) mainWindow->setUnattendedClose(true);
   // The automatic or on-line run stops without a log-in (nobody is there to give one), and
   // the program ends after it.
   if (fAuto* run = fAuto::current(programWindowState(&owner))) {

@@ -19,6 +19,7 @@ class Host : public MainWindowHost {
   void setDialPicture(int) override {}
   void setSelectorEnabled(bool) override {}
   void setMinimized(bool) override {}
+  void reloadTexts() override {}
 };
 
 TEST(WindowContextTest, GivesWhatTheOwnerHoldsUntilItsRelease) {
