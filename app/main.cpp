@@ -93,10 +93,11 @@ int main(int argc, char** argv) {
     if (context) return;
     if (std::optional<RunContext> built = collect::programContext(objects)) context.emplace(*built);
   };
-  registerOpeners(windowOpeners(), context);
+  WindowOpeners& openers = windowOpeners(objects);
+  registerOpeners(objects, openers, context);
 
   std::unique_ptr<FormP> mainWindow;
-  const StopSignals stopSignals([&mainWindow] { return mainWindow.get(); });
+  const StopSignals stopSignals(objects, [&mainWindow] { return mainWindow.get(); });
 
   InstanceLock lock;
   StartupHooks hooks;
@@ -111,20 +112,21 @@ int main(int argc, char** argv) {
     hooks.unusablePlatform = platform.platform;
   }
   bool programEnd = false;  // the automatic run asked for the program's end
-  if (windowOpeners().fAuto) {
-    hooks.openAuto = [&buildContext, &context, &programEnd] {
+  if (openers.fAuto) {
+    hooks.openAuto = [&buildContext, &context, &objects, &programEnd] {
       buildContext();
-      programEnd = openAutomaticRun(nullptr, context);
+      programEnd = openAutomaticRun(objects, nullptr, context);
     };
   }
-  hooks.showMain = [&mainWindow, &buildContext, &context, &objects, &programEnd, noDisplay] {
+  hooks.showMain = [&mainWindow, &buildContext, &context, &objects, &openers, &programEnd,
+                    noDisplay] {
     if (programEnd) return;
     buildContext();
-    mainWindow = std::make_unique<FormP>(windowOpeners(), context, &objects);
+    mainWindow = std::make_unique<FormP>(openers, context, &objects);
     mainWindow->setUnattendedClose(noDisplay);
     mainWindow->show();
   };
-  const StartResult started = runStartup(lock, hooks);
+  const StartResult started = runStartup(objects, lock, hooks);
   if (started != StartResult::Running || programEnd) {
     objects.release();
     return exitStatusOf(started);

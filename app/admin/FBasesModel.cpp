@@ -3,7 +3,6 @@
 #include "admin/EditorText.h"
 #include "core/Basic.h"
 #include "core/CardNumber.h"
-#include "core/Globals.h"
 #include "core/Reporter.h"
 #include "core/StoreRows.h"
 
@@ -39,9 +38,10 @@ class CardRowsForStore : public StoreRows {
 
 }  // namespace
 
-FBasesModel::FBasesModel(Reporter& reporter)
+FBasesModel::FBasesModel(Reporter& reporter, std::string dataFolder)
     : ListEditorModelOf(reporter, {kCommands, /*salirWhileEntering=*/false,
-                                   /*bajaNoShowsFirst=*/true}) {}
+                                   /*bajaNoShowsFirst=*/true}),
+      m_dataFolder(std::move(dataFolder)) {}
 
 int16_t FBasesModel::tipoNumero() const { return currentCardKind(); }
 
@@ -56,7 +56,7 @@ std::string FBasesModel::numberText(double value) const {
 }
 
 void FBasesModel::load() {
-  m_store.Iniciar(*gDataFolder + "VELTA.TAR");
+  m_store.Iniciar(m_dataFolder + "VELTA.TAR");
   m_rows.clear();
   const StoreLoad got = m_store.CargarTarjetas();
   // A file that is there but cannot be taken is no empty table: the operator learns why before
@@ -156,7 +156,7 @@ void FBasesModel::runOwn(int command) {
 void FBasesModel::importar() {
   if (m_reporter.ask(284, msgbox::YesNo | msgbox::Information) != msgbox::Yes) return;
   StoreRowVector imported;
-  if (const std::string refused = m_store.ImportarNombres(imported, tipoNumero());
+  if (const std::string refused = m_store.ImportarNombres(imported, tipoNumero(), m_dataFolder);
       !refused.empty()) {
     m_reporter.informText(refused, msgbox::OkOnly | msgbox::Critical);
     return;

@@ -32,8 +32,9 @@ class FBasesModel : public ListEditorModelOf<CardRow, CardFields> {
   enum Command { kImportar = kCancelar + 1, kSalir, kCommands };
   using Fields = CardFields;
 
-  // Its boxes go through `reporter` (the window's).
-  explicit FBasesModel(Reporter& reporter);
+  // Its boxes go through `reporter` (the window's); its files are in `dataFolder` (with a
+  // trailing "/").
+  FBasesModel(Reporter& reporter, std::string dataFolder);
 
   // The card kind of the current clock (2 touch keys, else 1) and the digits shown.
   int16_t tipoNumero() const;
@@ -48,6 +49,7 @@ class FBasesModel : public ListEditorModelOf<CardRow, CardFields> {
   bool salir() override;
 
  private:
+  std::string m_dataFolder;
   void clearForEntry() override;
   void runOwn(int command) override;
   Fields fieldsOf(const CardRow& row) const override;

@@ -3,22 +3,22 @@
 #include "admin/EditorText.h"
 #include "core/Basic.h"
 #include "core/CardNumber.h"
-#include "core/Globals.h"
 #include "core/Reporter.h"
 #include "core/StoreRows.h"
 
 #include <algorithm>
 
-FEmprModel::FEmprModel(Reporter& reporter)
+FEmprModel::FEmprModel(Reporter& reporter, std::string dataFolder)
     : ListEditorModelOf(reporter, {kCommands, /*salirWhileEntering=*/true,
-                                   /*bajaNoShowsFirst=*/false}) {}
+                                   /*bajaNoShowsFirst=*/false}),
+      m_dataFolder(std::move(dataFolder)) {}
 
 int16_t FEmprModel::tipoNumero() const { return currentCardKind(); }
 
 int FEmprModel::digits() const { return cardDigits(tipoNumero()); }
 
 void FEmprModel::load() {
-  m_store.Iniciar(*gDataFolder + "EMPR.DAT");
+  m_store.Iniciar(m_dataFolder + "EMPR.DAT");
   const StoreLoad got = m_store.CargarEmpresas();
   // A file that is there but cannot be taken is no empty table: the operator learns why before
   // the window opens with what was read (Salir keeps such a file aside before it replaces it).

@@ -32,8 +32,9 @@ class FEmprModel : public ListEditorModelOf<CompanyRow, CompanyFields> {
   using Fields = CompanyFields;
   static constexpr int16_t kSavedVersion = 3;
 
-  // Its boxes go through `reporter` (the window's).
-  explicit FEmprModel(Reporter& reporter);
+  // Its boxes go through `reporter` (the window's); its files are in `dataFolder` (with a
+  // trailing "/").
+  FEmprModel(Reporter& reporter, std::string dataFolder);
 
   int16_t tipoNumero() const;
   int digits() const;
@@ -45,6 +46,7 @@ class FEmprModel : public ListEditorModelOf<CompanyRow, CompanyFields> {
   bool salir() override;
 
  private:
+  std::string m_dataFolder;
   bool mayEnter() override;
   void clearForEntry() override;
   Fields fieldsOf(const CompanyRow& row) const override;

@@ -110,7 +110,7 @@ class Collection {
   // progress line, and the files, which stay open until the closing sync. The members come
   // in the order the phase sets them up.
   struct WritePhase {
-    WritePhase(const ClsCfgFile& cfg, AppendJournal* journal) : files(journal), reg(&cfg) {}
+    WritePhase(const ClsCfgFile& cfg, AppendJournal* journal) : files(journal), reg(cfg) {}
     ClsTarjetas cards;
     ClsListaEmpresas companies;
     bool multi = false;

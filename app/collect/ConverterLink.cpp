@@ -79,8 +79,8 @@ bool ConverterLink::convert(const std::string& in, const std::string& out, int32
   return true;
 }
 
-ConverterLink& ConverterLink::program() {
-  return *ProgramObjects::live().layer<CollectState>().link;
+ConverterLink& ConverterLink::program(ProgramObjects& owner) {
+  return *owner.layer<CollectState>().link;
 }
 
 }  // namespace collect

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+class ProgramObjects;
+
 namespace collect {
 
 class ConverterLink : public Converter {
@@ -19,9 +21,9 @@ class ConverterLink : public Converter {
   bool convert(const std::string& in, const std::string& out, int32_t& result,
                std::string& error) override;
 
-  // The program's binding, the live owner's (a fresh one after its release); tests bind
+  // The program's binding, held by `owner` (a fresh one after its release); tests bind
   // another library through collect/testing/Hooks.h.
-  static ConverterLink& program();
+  static ConverterLink& program(ProgramObjects& owner);
 
  private:
   bool bind(std::string& error);
@@ -31,7 +33,7 @@ class ConverterLink : public Converter {
   void* m_qcvt = nullptr;
 };
 
-// The collection's program-wide state, held by the live owner (ProgramObjects::layer): the
+// The collection's program-wide state, held by the owner (ProgramObjects::layer): the
 // program's binding to the add-in.
 struct CollectState {
   std::unique_ptr<ConverterLink> link = std::make_unique<ConverterLink>();

@@ -1,7 +1,7 @@
 #include "collect/RunContext.h"
 
+#include "collect/ConverterLink.h"
 #include "core/ClsListaRelojes.h"
-#include "core/Globals.h"
 #include "core/ProgramObjects.h"
 
 namespace collect {
@@ -12,11 +12,12 @@ CollectContext downloadContext(const RunContext& run, ClockOps& clock) {
       0,     {}};
 }
 
-std::optional<RunContext> programContext(const ProgramObjects& owner) {
-  if (&owner != ProgramObjects::current()) return std::nullopt;
-  if (!gCfgFile || !gListaRelojes || !gMirsol || !gModem) return std::nullopt;
-  return RunContext{*gCfgFile,    *gListaRelojes,           *gMirsol,        *gModem,
-                    *gDataFolder, ConverterLink::program(), owner.liveness()};
+std::optional<RunContext> programContext(ProgramObjects& owner) {
+  if (!owner.settings() || !owner.clocks() || !owner.mirsol() || !owner.modem())
+    return std::nullopt;
+  return RunContext{*owner.settings(), *owner.clocks(),    *owner.mirsol(),
+                    *owner.modem(),    owner.dataFolder(), ConverterLink::program(owner),
+                    owner.liveness()};
 }
 
 }  // namespace collect

@@ -171,8 +171,9 @@ std::vector<std::string_view> importItems(std::string_view text) {
 
 }  // namespace
 
-std::string ClsTarjetas::ImportarNombres(StoreRows& list, int16_t tipoNumero) {
-  const std::string path = *gDataFolder + (tipoNumero == 2 ? "DBTOU.DAT" : "DBTAR.DAT");
+std::string ClsTarjetas::ImportarNombres(StoreRows& list, int16_t tipoNumero,
+                                         const std::string& folder) {
+  const std::string path = folder + (tipoNumero == 2 ? "DBTOU.DAT" : "DBTAR.DAT");
   std::string data;
   // Nothing under the name: nothing to import. Anything else that cannot be read (a FIFO, a
   // folder, a link, an unreadable or far too large file) is said, never passed over.

@@ -50,10 +50,11 @@ class ClsTarjetas {
   // Written, or refused for a row (status().badRow) or a failed write.
   StoreResult GrabarTarjetas(const StoreRows& list, int16_t tipoNumero);
   // Appends to list the rows of DBTAR.DAT (DBTOU.DAT for touch cards, tipoNumero 2) in
-  // gDataFolder: one row per item "card - name" (items end at a comma or a line end; a quoted
-  // item may hold commas); an item without a dash is skipped. A missing file adds nothing; the
-  // answer is the refusal of one that is there but cannot be read ("" otherwise).
-  [[nodiscard]] std::string ImportarNombres(StoreRows& list, int16_t tipoNumero);
+  // `folder` (with a trailing "/"): one row per item "card - name" (items end at a comma or a line
+  // end; a quoted item may hold commas); an item without a dash is skipped. A missing file adds
+  // nothing; the answer is the refusal of one that is there but cannot be read ("" otherwise).
+  [[nodiscard]] std::string ImportarNombres(StoreRows& list, int16_t tipoNumero,
+                                            const std::string& folder);
   int16_t FindRecord(double pTjta);
 
   // The table as loaded, indexed from 0; one empty element when nothing is loaded.

@@ -1,8 +1,6 @@
 // Message lookup by number over the three language blocks.
 #include "core/Messages.h"
 
-#include "core/ClsCfgFile.h"
-#include "core/Globals.h"
 #include "core/MessagesBlocks.h"
 
 #include <cstdint>
@@ -10,6 +8,8 @@
 #include <limits>
 
 namespace {
+
+const int16_t* gLanguage = nullptr;
 
 // The table as the numbers see it: block b (0, 1, 2) holds 101 + 1000 * b .. 415 + 1000 * b.
 const char* findMessage(int number) {
@@ -38,7 +38,10 @@ std::string GetMsgIn(int id, int lenguaje) {
   return text ? std::string(text) : std::string();
 }
 
+void useMessageLanguage(const int16_t* lenguaje) { gLanguage = lenguaje; }
+const int16_t* messageLanguage() { return gLanguage; }
+
 std::string GetMsg(int id) {
-  if (id <= 0 || gCfgFile == nullptr) return "";
-  return GetMsgIn(id, gCfgFile->LENGUAJE);
+  if (id <= 0 || gLanguage == nullptr) return "";
+  return GetMsgIn(id, *gLanguage);
 }

@@ -1,7 +1,6 @@
 #include "core/MessagesExtra.h"
 
-#include "core/ClsCfgFile.h"
-#include "core/Globals.h"
+#include "core/Messages.h"
 
 #include <basekit/plainfile.h>
 
@@ -377,6 +376,12 @@ std::string fill(const char* pattern, std::initializer_list<std::string> args) {
   return out;
 }
 
+// The language the messages were given; Spanish without one.
+int language() {
+  const int16_t* given = messageLanguage();
+  return given ? *given : 0;
+}
+
 }  // namespace
 
 std::string GetExtraMsgIn(ExtraMsg id, int lenguaje, std::initializer_list<std::string> args) {
@@ -387,7 +392,7 @@ std::string GetExtraMsgIn(ExtraMsg id, int lenguaje, std::initializer_list<std::
 }
 
 std::string GetExtraMsg(ExtraMsg id, std::initializer_list<std::string> args) {
-  return GetExtraMsgIn(id, gCfgFile ? gCfgFile->LENGUAJE : 0, args);
+  return GetExtraMsgIn(id, language(), args);
 }
 
 std::string systemReasonIn(int err, int lenguaje) {
@@ -429,7 +434,7 @@ std::string systemReasonIn(int err, int lenguaje) {
   }
 }
 
-std::string systemReason(int err) { return systemReasonIn(err, gCfgFile ? gCfgFile->LENGUAJE : 0); }
+std::string systemReason(int err) { return systemReasonIn(err, language()); }
 
 std::string fileReasonIn(const basekit::FileError& error, int lenguaje) {
   using basekit::FileFault;
@@ -450,9 +455,7 @@ std::string fileReasonIn(const basekit::FileError& error, int lenguaje) {
   return systemReasonIn(error.err, lenguaje);
 }
 
-std::string fileReason(const basekit::FileError& error) {
-  return fileReasonIn(error, gCfgFile ? gCfgFile->LENGUAJE : 0);
-}
+std::string fileReason(const basekit::FileError& error) { return fileReasonIn(error, language()); }
 
 std::string fileFailure(const basekit::FileError& error) {
   return error.path + ": " + fileReason(error);

@@ -7,6 +7,7 @@
 #include "core/ClsTarjetas.h"
 #include "core/ClsUsers.h"
 #include "core/Globals.h"
+#include "core/Messages.h"
 #include "core/QtTranslations.h"
 #include "core/Release.h"
 
@@ -16,9 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+ProgramObjects* ProgramObjects::s_live = nullptr;
 
-ProgramObjects* gOwner = nullptr;
+namespace {
 
 // Frees the object and clears its name first, so nothing reaches a half-destroyed object.
 template <typename T>
@@ -51,21 +52,22 @@ struct ProgramObjects::Values {
 };
 
 ProgramObjects::ProgramObjects() {
-  if (gOwner) {
+  if (s_live) {
     // Two owners would free the same objects twice.
     std::fputs("velta: a second owner of the program-wide objects\n", stderr);
     std::abort();
   }
-  gOwner = this;
+  s_live = this;
   m_values = std::make_unique<Values>();
   bindValues();
 }
 
 ProgramObjects::~ProgramObjects() {
+  m_life.reset();
   release();
   unbindValues();
   m_values.reset();
-  gOwner = nullptr;
+  s_live = nullptr;
 }
 
 void ProgramObjects::bindValues() {
@@ -115,17 +117,12 @@ void ProgramObjects::releaseLayers() {
   }
 }
 
-ProgramObjects* ProgramObjects::current() { return gOwner; }
-
-ProgramObjects& ProgramObjects::live() {
-  if (!gOwner) {
-    std::fputs("velta: the program-wide objects have no owner\n", stderr);
-    std::abort();
-  }
-  return *gOwner;
+ClsCfgFile& ProgramObjects::createSettings() {
+  useMessageLanguage(nullptr);  // never the field of settings about to go
+  ClsCfgFile& cfg = bind(m_cfgFile, gCfgFile);
+  useMessageLanguage(&cfg.LENGUAJE);
+  return cfg;
 }
-
-ClsCfgFile& ProgramObjects::createSettings() { return bind(m_cfgFile, gCfgFile); }
 clocklink::ClsMirsol& ProgramObjects::createMirsol() { return bind(m_mirsol, gMirsol); }
 clocklink::ClsModem& ProgramObjects::createModem() { return bind(m_modem, gModem); }
 ClsListaRelojes& ProgramObjects::createClockList() {
@@ -165,6 +162,7 @@ void ProgramObjects::release() {
   drop(m_mirsol, gMirsol);
   drop(m_listaRelojes, gListaRelojes);
   drop(m_modem, gModem);
+  if (m_cfgFile && messageLanguage() == &m_cfgFile->LENGUAJE) useMessageLanguage(nullptr);
   drop(m_cfgFile, gCfgFile);
   drop(m_users, gUsers);
   if (m_auditoria) m_auditoria->users = nullptr;

@@ -46,6 +46,10 @@ class ClsListaRelojes;
 class ClsUsers;
 class ClsAuditoria;
 class InstalledQtTranslators;
+class ProgramObjects;
+namespace apptest {
+ProgramObjects* liveOwner();
+}
 
 class ProgramObjects {
  public:
@@ -54,11 +58,6 @@ class ProgramObjects {
   ~ProgramObjects();
   ProgramObjects(const ProgramObjects&) = delete;
   ProgramObjects& operator=(const ProgramObjects&) = delete;
-
-  // The owner alive now, or null.
-  static ProgramObjects* current();
-  // The owner alive now; the program stops when there is none (a fault of its set-up).
-  static ProgramObjects& live();
 
   // Each makes a fresh object (one that existed goes first) and binds its name to it.
   ClsCfgFile& createSettings();
@@ -107,8 +106,15 @@ class ProgramObjects {
   // Expires when release() starts (and so at the owner's end): a run context built over the
   // objects keeps it, so a window learns they are gone without reaching the owner.
   std::weak_ptr<const void> liveness() const { return m_alive; }
+  // Expires only at the owner's end: a window handed the owner learns it is gone.
+  std::weak_ptr<const void> lifetime() const { return m_life; }
 
  private:
+  // Test support finds the owner its fixture or test made (app/testsupport); nothing in the
+  // program looks it up.
+  friend ProgramObjects* apptest::liveOwner();
+  static ProgramObjects* s_live;
+
   struct Values;
   struct Layer {
     std::type_index type;
@@ -130,4 +136,5 @@ class ProgramObjects {
   std::vector<Layer> m_layers;  // in the order made
   std::unique_ptr<Values> m_values;
   std::shared_ptr<const int> m_alive = std::make_shared<const int>(0);
+  std::shared_ptr<const int> m_life = std::make_shared<const int>(0);
 };

@@ -2,7 +2,6 @@
 
 #include "core/Basic.h"
 #include "core/ClsCfgFile.h"
-#include "core/ProgramObjects.h"
 
 #include <basekit/inifile.h>
 
@@ -91,10 +90,9 @@ int lenguajeOfSettingsFile(const std::string& path) {
 
 void keepCNumbers() { std::setlocale(LC_NUMERIC, "C"); }
 
-bool applyQtTranslations(int lenguaje) {
+bool applyQtTranslations(InstalledQtTranslators& current, int lenguaje) {
   auto* app = QCoreApplication::instance();
   if (!app) return false;
-  InstalledQtTranslators& current = ProgramObjects::live().qtTranslators();
   current.removeAll();
   // Month and day names (the date boxes' calendar, the file dialog's dates) and the file
   // types' descriptions come from the default locale, not from the translations.

@@ -9,8 +9,8 @@
 
 class QTranslator;
 
-// The translators applyQtTranslations installed, owned by the live ProgramObjects: freeing
-// them takes them off the application.
+// The translators applyQtTranslations installed, owned by the ProgramObjects: freeing them
+// takes them off the application.
 class InstalledQtTranslators {
  public:
   InstalledQtTranslators();
@@ -27,9 +27,9 @@ class InstalledQtTranslators {
 // Installs the translator for `lenguaje` (0 Spanish, 1000 English, 2000 Portuguese; any other
 // value as Spanish) on the running application in place of the one before; English needs
 // none, since Qt's own texts are English. False when the language's translation could not be
-// loaded (Qt's texts then stay English) or there is no application. The translators are the
-// live owner's (ProgramObjects.h).
-bool applyQtTranslations(int lenguaje);
+// loaded (Qt's texts then stay English) or there is no application. `installed` (the owner's,
+// ProgramObjects.h) holds the translators installed before and those installed now.
+bool applyQtTranslations(InstalledQtTranslators& installed, int lenguaje);
 
 // The translation file's locale for `lenguaje` ("es", "en", "pt_BR").
 std::string qtTranslationLocale(int lenguaje);

@@ -24,7 +24,7 @@ struct RunContext {
   clocklink::ClsModem& modem;
   std::string dataFolder;  // with a trailing "/"
   Converter& converter;
-  // Expired once the owner of the objects above has released them (ProgramObjects::liveness);
+  // Expired once the owner of the objects above has released them (its liveness token);
   // a context made without it is never live, so it is taken from the objects' owner.
   std::weak_ptr<const void> alive;
 

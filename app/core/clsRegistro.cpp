@@ -3,7 +3,6 @@
 
 #include "core/Basic.h"
 #include "core/ClsCfgFile.h"
-#include "core/Globals.h"
 
 #include <cmath>
 #include <cstdio>
@@ -31,11 +30,7 @@ std::string fitDigits(const std::string& s, int digits) {
 
 }  // namespace
 
-const ClsCfgFile& clsRegistro::cfg() const {
-  static const ClsCfgFile defaults;
-  if (m_cfg) return *m_cfg;
-  return gCfgFile ? *gCfgFile : defaults;
-}
+const ClsCfgFile& clsRegistro::cfg() const { return *m_cfg; }
 
 void clsRegistro::parseTarjeta(const std::string& line, int16_t tipoNumero) {
   const std::string raw = mid(line, 18);

@@ -13,8 +13,8 @@ class ClsCfgFile;
 
 class clsRegistro {
  public:
-  // Settings are read at each call from gCfgFile; a test may point at its own object.
-  explicit clsRegistro(const ClsCfgFile* cfg = nullptr) : m_cfg(cfg) {}
+  // The settings are read at each call from `cfg`, which outlives the record.
+  explicit clsRegistro(const ClsCfgFile& cfg) : m_cfg(&cfg) {}
 
   void parseTarjeta(const std::string& line, int16_t tipoNumero);
   std::string getTarjeta() const { return m_tarjeta; }

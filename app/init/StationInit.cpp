@@ -5,7 +5,6 @@
 #include "core/ClsUsers.h"
 #include "core/Messages.h"
 #include "core/MessagesExtra.h"
-#include "core/ProgramObjects.h"
 #include "core/StoreRows.h"
 
 #include <basekit/codepage.h>
@@ -49,8 +48,9 @@ StationInit::StationInit(std::string folder) : m_folder(std::move(folder)) {
   // "/srv/data/" and "/srv/data" are the same folder; "/" stays itself.
   while (m_folder.size() > 1 && m_folder.back() == '/') m_folder.pop_back();
   m_slashed = m_folder.empty() || m_folder.back() == '/' ? m_folder : m_folder + "/";
-  ClsCfgFile& cfg = ProgramObjects::live().createSettings();
-  m_cfg = &cfg;
+  m_cfg = std::make_unique<ClsCfgFile>();
+  ClsCfgFile& cfg = *m_cfg;
+  useMessageLanguage(&cfg.LENGUAJE);
   cfg.Init(m_slashed + "VELTA.INI");
   cfg.rshFile = m_slashed + "RSH.CFG";
   // The settings of a folder that holds them (the file layer refuses a link or a FIFO there,
@@ -59,6 +59,10 @@ StationInit::StationInit(std::string folder) : m_folder(std::move(folder)) {
   if (folderEntry.err == 0 && S_ISDIR(folderEntry.mode)) cfg.LoadCfg();
   if (cfg.LENGUAJE != 1000 && cfg.LENGUAJE != 2000) cfg.LENGUAJE = 0;
   m_lenguaje = cfg.LENGUAJE;
+}
+
+StationInit::~StationInit() {
+  if (messageLanguage() == &m_cfg->LENGUAJE) useMessageLanguage(nullptr);
 }
 
 std::string StationInit::refusedName(const basekit::FileError& failure) const {

@@ -4,13 +4,14 @@
 // every refusal is worded in the folder's language (the LENGUAJE of a VELTA.INI already there,
 // else Spanish, the program's own default).
 //
-// Works under the live ProgramObjects: its settings object is the folder's, so the stores word
-// their failures in that language too.
+// It owns the folder's settings object and gives the messages its language while it lives, so
+// the stores word their failures in that language too.
 #pragma once
 
 #include <basekit/plainfile.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,9 @@ class StationInit {
  public:
   // `folder` as the administrator named it; its settings are read when it holds them.
   explicit StationInit(std::string folder);
+  ~StationInit();
+  StationInit(const StationInit&) = delete;
+  StationInit& operator=(const StationInit&) = delete;
 
   int lenguaje() const { return m_lenguaje; }
 
@@ -47,7 +51,7 @@ class StationInit {
 
   std::string m_folder;  // as named, without a trailing '/'
   std::string m_slashed;
-  ClsCfgFile* m_cfg = nullptr;
+  std::unique_ptr<ClsCfgFile> m_cfg;
   int m_lenguaje = 0;
   bool m_folderExists = false;
   bool m_keepSettings = false;

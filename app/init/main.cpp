@@ -6,7 +6,6 @@
 // error, in the folder's language), 2 on a wrong call. A signal that ends it at the password
 // prompt (Ctrl-C, a hang-up, SIGTERM) leaves the terminal's echo on.
 #include "core/MessagesExtra.h"
-#include "core/ProgramObjects.h"
 #include "init/StationInit.h"
 
 #include <csignal>
@@ -88,7 +87,6 @@ int refuse(const std::string& why) {
 }
 
 int run(const std::string& folder, const std::string& user) {
-  ProgramObjects objects;
   StationInit init(folder);
   if (std::string why = init.checkFolder(); !why.empty()) return refuse(why);
   if (std::string why = init.checkUser(user); !why.empty()) return refuse(why);

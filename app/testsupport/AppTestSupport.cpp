@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -47,8 +48,8 @@ void ensureApplication() {
 void setApplicationFactory(ApplicationFactory factory) { gFactory = factory; }
 
 void resetProgramObjects() {
-  if (ProgramObjects* o = ProgramObjects::current()) o->release();
-  if (gFolder && ProgramObjects::current()) *gDataFolder = gFolder->path();
+  if (ProgramObjects* o = liveOwner()) o->release();
+  if (gFolder && liveOwner()) *gDataFolder = gFolder->path();
 }
 
 TempDataFolder::TempDataFolder() {
@@ -63,7 +64,15 @@ TempDataFolder::TempDataFolder() {
   gFolder = this;
 }
 
-ProgramObjects& objects() { return ProgramObjects::live(); }
+ProgramObjects* liveOwner() { return ProgramObjects::s_live; }
+
+ProgramObjects& objects() {
+  if (!liveOwner()) {
+    std::fputs("velta: the program-wide objects have no owner\n", stderr);
+    std::abort();
+  }
+  return *liveOwner();
+}
 
 TempDataFolder::~TempDataFolder() {
   // Everything goes before the folder does; the owner's end is the last of it.

@@ -30,7 +30,9 @@ void setApplicationFactory(ApplicationFactory factory);
 // the TempDataFolder alive.
 void resetProgramObjects();
 
-// The program-wide objects of the test: those of the TempDataFolder alive now.
+// The owner alive now (the TempDataFolder's or one the test made), or null.
+ProgramObjects* liveOwner();
+// The program-wide objects of the test: the owner alive now; the test stops when there is none.
 ProgramObjects& objects();
 
 // The one fixture of the main program's tests: a fresh temporary folder made the working

@@ -260,7 +260,7 @@ TEST(DataFileRefusals, EveryPathWordsItsRefusalInTheOperatorsLanguage) {
        [](const std::string&) {
          ClsTarjetas cards;
          StoreRowVector rows;
-         return cards.ImportarNombres(rows, 1);
+         return cards.ImportarNombres(rows, 1, *gDataFolder);
        }},
   };
   for (const int lenguaje : {0, 2000}) {

@@ -6,6 +6,7 @@
 #include "admin/FEmprModel.h"
 #include "core/ClsListaEmpresas.h"
 #include "core/ClsTarjetas.h"
+#include "core/Globals.h"
 #include "core/MsgStyle.h"
 #include "testsupport/AppTestSupport.h"
 #include "testsupport/RecordingReporter.h"
@@ -78,7 +79,7 @@ std::string cards(bool rows) {
 const Layout kLayouts[] = {
     {"Companies",
      [](const apptest::TempDataFolder& f, bool rows) { f.write("EMPR.DAT", companies(rows)); },
-     [](Reporter& r) { return std::make_unique<FEmprModel>(r); },
+     [](Reporter& r) { return std::make_unique<FEmprModel>(r, *gDataFolder); },
      [](ListEditorModel& m, Typed typed) {
        auto& fields = static_cast<FEmprModel&>(m).fields;
        if (typed == Typed::NewRow) fields = {"20", "29", "Gamma", "", ""};
@@ -91,7 +92,7 @@ const Layout kLayouts[] = {
      2},
     {"Cards",
      [](const apptest::TempDataFolder& f, bool rows) { f.write("VELTA.TAR", cards(rows)); },
-     [](Reporter& r) { return std::make_unique<FBasesModel>(r); },
+     [](Reporter& r) { return std::make_unique<FBasesModel>(r, *gDataFolder); },
      [](ListEditorModel& m, Typed typed) {
        auto& fields = static_cast<FBasesModel&>(m).fields;
        if (typed == Typed::NewRow) fields = {"9", "Eva", "", "", false, false};

@@ -37,9 +37,9 @@ void setConsoleStepHook(std::function<void(const char* step)> hook) {
   testHooks().m_console = std::move(hook);
 }
 
-void setConverterLibrary(const std::string& library) {
+void setConverterLibrary(ProgramObjects& owner, const std::string& library) {
   // The old library stays loaded (nothing unloads the add-in); only the lookup changes.
-  ProgramObjects::live().layer<CollectState>().link =
+  owner.layer<CollectState>().link =
       std::make_unique<ConverterLink>(library.empty() ? ConverterLink::kLibrary : library);
 }
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+class ProgramObjects;
+
 namespace collect::testing {
 
 struct Hooks {
@@ -39,6 +41,6 @@ void setStepHook(std::function<void(const char* step, int index)> hook);
 void setConsoleStepHook(std::function<void(const char* step)> hook);
 // Another library for the program's binding (a name, or a path for a test library); the next
 // conversion binds it afresh. An empty name restores the add-in; so does the owner's release.
-void setConverterLibrary(const std::string& library);
+void setConverterLibrary(ProgramObjects& owner, const std::string& library);
 
 }  // namespace collect::testing

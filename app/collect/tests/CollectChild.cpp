@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
                               gListaRelojes->m_TipoNumero,
                               gListaRelojes->m_Modelo,
                               *gDataFolder,
-                              collect::ConverterLink::program(),
+                              collect::ConverterLink::program(objects),
                               1,
                               std::string("127.0.0.1:") + argv[2]};
   // As a pass downloads: what a download that does not end in a clearing wrote is taken back,

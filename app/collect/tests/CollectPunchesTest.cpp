@@ -573,7 +573,7 @@ TEST_F(CollectPunchesTest, TheRealAddInAndTheOnesThatCannotBeCalled) {
 
 TEST_F(CollectPunchesTest, TheProgramWideRoutineUsesTheProgramObjects) {
   cfg->Convertir = 1;
-  collect::testing::setConverterLibrary("libvelta-no-such-addin.so");
+  collect::testing::setConverterLibrary(apptest::objects(), "libvelta-no-such-addin.so");
   apptest::objects().createClockList();
   gListaRelojes->m_TipoNumero = 1;
   sim->setPunches({punch("1234", 1, 8, 5)});

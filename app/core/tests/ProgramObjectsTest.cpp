@@ -11,6 +11,7 @@
 #include "core/Globals.h"
 #include "core/Release.h"
 #include "core/StoreWriters.h"
+#include "testsupport/AppTestSupport.h"
 
 #include <clocklink/ClsMirsol.h>
 #include <clocklink/ClsModem.h>
@@ -35,7 +36,7 @@ TEST(ProgramObjectsTest, StartUpsObjectsAreBoundToTheirNamesAndReleasedTogether)
     clock.slot = 2;
     clock.description = "Entrada";
     stores::writeClocks({clock});
-    EXPECT_EQ(ProgramObjects::current(), &objects);
+    EXPECT_EQ(apptest::liveOwner(), &objects);
     EXPECT_TRUE(noneBound()) << "nothing exists before it is created";
     ClsCfgFile& first = objects.createSettings();
     first.TimeOut = 7;
@@ -54,7 +55,7 @@ TEST(ProgramObjectsTest, StartUpsObjectsAreBoundToTheirNamesAndReleasedTogether)
     objects.createMirsol();
   }
   EXPECT_TRUE(noneBound()) << "the owner's end releases what is left";
-  EXPECT_EQ(ProgramObjects::current(), nullptr);
+  EXPECT_EQ(apptest::liveOwner(), nullptr);
 }
 
 TEST(ProgramObjectsDeathTest, ASecondOwnerStopsTheProgram) {
@@ -64,7 +65,7 @@ TEST(ProgramObjectsDeathTest, ASecondOwnerStopsTheProgram) {
         ProgramObjects b;
       },
       "a second owner of the program-wide objects");
-  EXPECT_DEATH(ProgramObjects::live(), "have no owner");
+  EXPECT_DEATH(apptest::objects(), "have no owner");
 }
 
 // A value's name used with no owner alive is a clear stop that names it, never a stray write.

@@ -10,7 +10,7 @@ namespace {
 const std::string kPunch = "0202403050807010212345";
 
 clsRegistro parsed(const ClsCfgFile& cfg, const std::string& punch, int16_t kind = 1) {
-  clsRegistro r(&cfg);
+  clsRegistro r(cfg);
   r.parseTarjeta(punch, kind);
   r.parseFecha(punch);
   r.parseHora(punch);

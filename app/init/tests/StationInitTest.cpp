@@ -13,11 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <poll.h>
 #include <pty.h>
@@ -115,6 +117,22 @@ TEST(StationInit, KeepsTheSettingsOfAFolderWithoutUsersAndSpeaksTheirLanguage) {
   EXPECT_NE(r.out.find("está pronta"), std::string::npos) << r.out;
   EXPECT_EQ(data.read("VELTA.INI"), ini);
   EXPECT_TRUE(logsIn(data.path(), "Ana Lía", "-17"));
+}
+
+// It needs no owner of the program's objects: its own settings give the messages their
+// language while it lives, and take it back when it goes.
+TEST(StationInit, WorksWithoutTheProgramsOwnerInTheFolderLanguage) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string folder = dir.path().toStdString() + "/";
+  std::ofstream(folder + "VELTA.INI") << "[COMMON]\r\nVERSION=2\r\nLENGUAJE=1000\r\n";
+  {
+    StationInit init(folder);
+    EXPECT_EQ(init.lenguaje(), 1000);
+    EXPECT_EQ(GetMsg(316), GetMsgIn(316, 1000));
+    EXPECT_EQ(init.checkFolder(), "");
+  }
+  EXPECT_EQ(GetMsg(316), "");
 }
 
 struct FolderCase {

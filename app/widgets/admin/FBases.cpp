@@ -1,5 +1,6 @@
 #include "widgets/admin/FBases.h"
 
+#include "core/Globals.h"
 #include "core/Messages.h"
 #include "widgets/admin/EditorSupport.h"
 
@@ -13,7 +14,7 @@ using adminwindows::named;
 using adminwindows::qs;
 
 FBases::FBases(const QList<QIcon>* img, QWidget* parent)
-    : ListEditorWindow(parent), m_model(m_boxes) {
+    : ListEditorWindow(parent), m_model(m_boxes, *gDataFolder) {
   const bool touch = m_model.tipoNumero() == 2;
   m_touch = named(new QLineEdit, "Touch");
   limitTyping(m_touch, m_model.digits());

@@ -1,5 +1,6 @@
 #include "widgets/admin/FEmpr.h"
 
+#include "core/Globals.h"
 #include "core/Messages.h"
 #include "widgets/admin/EditorSupport.h"
 #include "widgets/dialogs/FileDialogs.h"
@@ -15,7 +16,7 @@ using adminwindows::named;
 using adminwindows::qs;
 
 FEmpr::FEmpr(const QList<QIcon>* img, QWidget* parent)
-    : ListEditorWindow(parent), m_model(m_boxes) {
+    : ListEditorWindow(parent), m_model(m_boxes, *gDataFolder) {
   const int digits = m_model.digits();
   m_desde = named(new QLineEdit, "TxtDesde");
   m_hasta = named(new QLineEdit, "TxtHasta");

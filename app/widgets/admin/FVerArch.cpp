@@ -126,7 +126,7 @@ FVerArch::FVerArch(QWidget* parent, const WindowContext& context)
   addFilter(5, 224, 1, 2, {7, 8});
   for (int c : {2, 5}) filters->setColumnMinimumWidth(c, 16);
 
-  m_model = new RecordViewModel(m_view, this);
+  m_model = std::make_unique<RecordViewModel>(m_view);
   m_model->setCaptions({msg(219), msg(227), msg(274), msg(231), msg(cardCaption), msg(204)});
   // A table with fixed row heights lays out a million rows in no time; a tree view would
   // build an item for each row whenever the list is shown.
@@ -140,7 +140,7 @@ FVerArch::FVerArch(QWidget* parent, const WindowContext& context)
   m_list->horizontalHeader()->setHighlightSections(false);
   m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_list->setModel(m_model);
+  m_list->setModel(m_model.get());
   m_list->setToolTip(msg(225));
   m_list->horizontalHeader()->setSectionsClickable(true);
   m_list->horizontalHeader()->setStretchLastSection(true);
@@ -188,12 +188,7 @@ FVerArch::FVerArch(QWidget* parent, const WindowContext& context)
 
 bool FVerArch::viewing() const { return BusyGuard::busy(this); }
 
-FVerArch::~FVerArch() {
-  m_stop = true;
-  // The model reads m_view, which goes before the child widgets do.
-  m_list->setModel(nullptr);
-  delete m_model;
-}
+FVerArch::~FVerArch() { m_stop = true; }
 
 void FVerArch::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

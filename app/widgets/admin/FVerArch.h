@@ -69,8 +69,10 @@ class FVerArch : public QDialog {
   QLabel* m_total = nullptr;
   QProgressBar* m_progress = nullptr;
   QTableView* m_list = nullptr;
-  RecordViewModel* m_model = nullptr;
   RecordView m_view;
+  // Goes before m_view, which it reads, and so before the list shows it no more (the list lets
+  // go of a model that goes); the window's children go only after every member.
+  std::unique_ptr<RecordViewModel> m_model;
   ColumnSort m_sort;
   ClsTarjetas m_cards;
   std::unique_ptr<MailSender> m_mail;

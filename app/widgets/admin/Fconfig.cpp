@@ -439,7 +439,7 @@ void Fconfig::ok() {
     for (const StoreStatus* s : {objects().clocks ? &objects().clocks->status() : nullptr,
                                  objects().users ? &objects().users->status() : nullptr})
       if (s && !s->keptAside.empty()) keptAside += (keptAside.empty() ? "" : "\n") + s->keptAside;
-    applyQtTranslations(objects().cfg->LENGUAJE);
+    if (objects().translators) applyQtTranslations(*objects().translators, objects().cfg->LENGUAJE);
     if (m_loadText) m_loadText();
   }
   // A file that was not written is said, and the dialog stays so OK can try again.

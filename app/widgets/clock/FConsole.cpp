@@ -128,12 +128,12 @@ FConsole::FConsole(QWidget* parent, const WindowContext& context)
     m_timer->setInterval(static_cast<int>(std::min<int64_t>(period, 0x7FFFFFFF)));
     m_timer->start();
   }
-  if (MainWindowHost* h = context.host()) h->setDisplayState(1);
+  if (MainWindowHost* h = context.host()) h->setMinimized(true);
 }
 
 FConsole::~FConsole() {
   if (const std::optional<RunContext> ctx = runContext()) ctx->mirsol.SetCancel(0);
-  if (MainWindowHost* h = context().host()) h->setDisplayState(0);
+  if (MainWindowHost* h = context().host()) h->setMinimized(false);
 }
 
 std::optional<collect::ConsoleSettings> FConsole::consoleSettings() const {

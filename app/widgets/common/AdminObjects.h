@@ -15,11 +15,13 @@ struct AdminObjects {
   clocklink::ClsModem* modem = nullptr;
   ClsUsers* users = nullptr;
   ClsAuditoria* audit = nullptr;
-  std::string dataFolder;  // with a trailing "/"
+  std::string dataFolder;                         // with a trailing "/"
+  InstalledQtTranslators* translators = nullptr;  // Qt's translators on the application
 
   // What `owner` holds now.
   static AdminObjects of(ProgramObjects& owner) {
-    return AdminObjects{owner.settings(), owner.clocks(),   owner.mirsol(),    owner.modem(),
-                        owner.users(),    owner.auditLog(), owner.dataFolder()};
+    return AdminObjects{owner.settings(),   owner.clocks(),        owner.mirsol(),
+                        owner.modem(),      owner.users(),         owner.auditLog(),
+                        owner.dataFolder(), &owner.qtTranslators()};
   }
 };

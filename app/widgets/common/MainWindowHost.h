@@ -1,7 +1,7 @@
 // What the collection windows use of the main window (it lives in app/widgets/main, which
 // they must not include): the dial flag, the picture of the dial button, the clock selector's
-// enabled state and the display state. The main window implements it and stands in the
-// windows' shared state while it is open; a window finds it in its context (WindowContext.h).
+// enabled state, whether it is minimized and its texts. The main window implements it and stands in
+// the windows' shared state while it is open; a window finds it in its context (WindowContext.h).
 #pragma once
 
 class MainWindowHost {
@@ -13,7 +13,9 @@ class MainWindowHost {
   // Picture of toolbar button 5 from ImgTool (5 normally, 11 while dialling).
   virtual void setDialPicture(int image) = 0;
   virtual void setSelectorEnabled(bool enabled) = 0;
-  // 1 while the console is open, 0 otherwise; nothing reads it back.
-  virtual void setDisplayState(int state) = 0;
-  virtual int displayState() const = 0;
+  // Minimized while the console is open, back to normal when it closes.
+  virtual void setMinimized(bool minimized) = 0;
+  // Its captions and texts again, in the language of the settings now (after the
+  // configuration dialog saved them).
+  virtual void reloadTexts() = 0;
 };

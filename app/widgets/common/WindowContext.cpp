@@ -2,23 +2,12 @@
 
 WindowContext::WindowContext(const std::optional<RunContext>& run, const SharedWindowState& shared,
                              const AdminObjects& admin)
-    : m_run(run), m_shared(shared), m_admin(admin) {}
-
-// A run context names its objects by reference: made anew, never assigned.
-WindowContext::WindowContext(const WindowContext& other)
-    : m_run(other.m_run), m_shared(other.m_shared), m_admin(other.m_admin) {}
-
-WindowContext& WindowContext::operator=(const WindowContext& other) {
-  if (this == &other) return *this;
-  m_run.reset();
-  if (other.m_run) m_run.emplace(*other.m_run);
-  m_shared = other.m_shared;
-  m_admin = other.m_admin;
-  return *this;
-}
+    : m_run(run ? std::make_shared<const RunContext>(*run) : nullptr),
+      m_shared(shared),
+      m_admin(admin) {}
 
 std::optional<RunContext> WindowContext::run() const {
-  if (m_run && m_run->live()) return m_run;
+  if (m_run && m_run->live()) return *m_run;
   return std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QList>
 
+#include <memory>
 #include <optional>
 
 class MainWindowHost;
@@ -21,8 +22,6 @@ class WindowContext {
   WindowContext() = default;
   WindowContext(const std::optional<RunContext>& run, const SharedWindowState& shared,
                 const AdminObjects& admin = {});
-  WindowContext(const WindowContext& other);
-  WindowContext& operator=(const WindowContext& other);
 
   // None when none was handed, and none once the owner has released the objects: a window
   // freed after the shutdown must not reach the objects its context named.
@@ -39,7 +38,8 @@ class WindowContext {
   AdminObjects admin() const;
 
  private:
-  std::optional<RunContext> m_run;
+  // Shared, never assigned: a run context names its objects by reference.
+  std::shared_ptr<const RunContext> m_run;
   SharedWindowState m_shared;
   AdminObjects m_admin;
 };

@@ -82,7 +82,8 @@ FormP::FormP(const WindowOpeners& openers, const std::optional<RunContext>& cont
     : QMainWindow(parent),
       HandedContext(programWindowContext(context, owner)),
       m_openers(openers),
-      m_owner(owner) {
+      m_owner(owner),
+      m_ownerLife(owner ? owner->lifetime() : std::weak_ptr<const void>()) {
   setObjectName("FormP");
   // The busy rule of the main window and the windows opened over it counts in the owner's
   // clock windows' state.
@@ -102,9 +103,7 @@ FormP::~FormP() {
     state->host = nullptr;
 }
 
-ProgramObjects* FormP::owner() const {
-  return m_owner && m_owner == ProgramObjects::current() ? m_owner : nullptr;
-}
+ProgramObjects* FormP::owner() const { return m_ownerLife.expired() ? nullptr : m_owner; }
 
 const ClsUsers* FormP::users() const { return owner() ? owner()->users() : nullptr; }
 
@@ -700,9 +699,8 @@ void FormP::setSelectorEnabled(bool enabled) {
   updateActions();
 }
 
-void FormP::setDisplayState(int state) {
-  m_displayState = state;
-  setWindowState(state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
+void FormP::setMinimized(bool minimized) {
+  setWindowState(minimized ? Qt::WindowMinimized : Qt::WindowNoState);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,7 +43,7 @@ class FormP : public QMainWindow, public MainWindowHost, public HandedContext {
   // Builds the window and runs its start (marker files, captions, clock list, current clock,
   // enabling, level gating). The program-wide objects must exist. The window works over
   // `context` (the program's run context) while its owner holds the objects. The logged-in user,
-  // the audit log and the run mode are those of `owner` while it is the live one.
+  // the audit log and the run mode are those of `owner` until its end.
   FormP(const WindowOpeners& openers, const std::optional<RunContext>& context,
         ProgramObjects* owner, QWidget* parent = nullptr);
   ~FormP() override;
@@ -82,8 +83,8 @@ class FormP : public QMainWindow, public MainWindowHost, public HandedContext {
   bool dialEnabled() const override { return m_dialEnabled; }
   void setDialPicture(int image) override;
   void setSelectorEnabled(bool enabled) override;
-  void setDisplayState(int state) override;
-  int displayState() const override { return m_displayState; }
+  void setMinimized(bool minimized) override;
+  void reloadTexts() override { LoadText(); }
   // The program's image lists (its context's); picture k is at index k - 1.
   const QList<QIcon>& ImgTool() const { return context().imgTool(); }
   const QList<QIcon>& Img() const { return context().img(); }
@@ -125,12 +126,13 @@ class FormP : public QMainWindow, public MainWindowHost, public HandedContext {
   // The objects the window works over; the program stops when there are none (the window
   // needs them from its start on).
   RunContext objects() const;
-  ProgramObjects* owner() const;  // none once it is not the live owner
+  ProgramObjects* owner() const;  // none once the owner has ended
   const ClsUsers* users() const;  // the owner's, while it has them
 
   WindowOpeners m_openers;
   widgets::CommandBar m_bar;
   ProgramObjects* m_owner;
+  std::weak_ptr<const void> m_ownerLife;  // expires at the owner's end
   std::array<QAction*, 3> m_op{};
   std::array<QAction*, 8> m_co{};
   std::array<QAction*, 8> m_he{};
@@ -168,7 +170,6 @@ class FormP : public QMainWindow, public MainWindowHost, public HandedContext {
   QSet<const QAction*> m_tipped;      // actions whose tip comes from the message table
   bool m_dialEnabled = true;
   bool m_selectorEnabled = true;
-  int m_displayState = 0;
   bool m_closeGranted = false;  // the shutdown is due or under way
   bool m_closed = false;        // the shutdown has closed the window
   bool m_closeWaiting = false;  // a close waits for the command on the stack

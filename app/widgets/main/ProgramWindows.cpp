@@ -17,64 +17,75 @@
 #include "widgets/clock/FTjtas.h"
 #include "widgets/clock/FrmTest.h"
 #include "widgets/clock/fAuto.h"
-#include "widgets/main/FormP.h"
+#include "widgets/common/MainWindowHost.h"
 #include "widgets/main/frmAbout.h"
 
 namespace {
 
-// The context of a window opened now: the program's run context, and the live owner's windows'
-// state and administration objects.
-WindowContext openingContext(const std::optional<RunContext>& context) {
-  return programWindowContext(context, ProgramObjects::current());
-}
-
 // The clock windows: modal over the main window, freed when closed.
 template <class Window>
-void execModal(QWidget* parent, const std::optional<RunContext>& context) {
-  Window w(parent, openingContext(context));
+void execModal(QWidget* parent, const WindowContext& context) {
+  Window w(parent, context);
   w.exec();
 }
 
 }  // namespace
 
-void registerOpeners(WindowOpeners& openers, const std::optional<RunContext>& context) {
-  ProgramObjects& live = ProgramObjects::live();
+void registerOpeners(ProgramObjects& owner, WindowOpeners& openers,
+                     const std::optional<RunContext>& context) {
   // The editors the stores open take the owner's pictures, as the windows' contexts do.
-  registerEditorHooks(live.editorHooks(),
-                      [&live] { return &live.layer<ClockWindowsState>().img(); });
-  openers.Fconfig = [&context](QWidget* parent) {
+  registerEditorHooks(owner.editorHooks(),
+                      [&owner] { return &programWindowState(&owner).get()->img(); });
+  // The context of a window opened now: the program's run context, and the owner's windows'
+  // state and administration objects as they are then.
+  const auto openingContext = [&owner](const std::optional<RunContext>& run) {
+    return programWindowContext(run, &owner);
+  };
+  openers.Fconfig = [&context, openingContext](QWidget* parent) {
+    const WindowContext handed = openingContext(context);
     openFconfig(
         parent,
-        [parent] {
-          if (auto* main = qobject_cast<FormP*>(parent)) main->LoadText();
+        [handed] {
+          if (MainWindowHost* main = handed.host()) main->reloadTexts();
         },
-        openingContext(context));
+        handed);
   };
-  openers.FBases = [&context](QWidget* parent) {
+  openers.FBases = [&context, openingContext](QWidget* parent) {
     openFBases(parent, &openingContext(context).img());
   };
-  openers.FEmpr = [&context](QWidget* parent) {
+  openers.FEmpr = [&context, openingContext](QWidget* parent) {
     openFEmpr(parent, &openingContext(context).img());
   };
   // The administration windows take the owner's objects as they open: each may be missing.
-  openers.FVerArch = [&context](QWidget* parent) { openFVerArch(parent, openingContext(context)); };
-  openers.FAud = [&context](QWidget* parent) { openFAud(parent, openingContext(context)); };
+  openers.FVerArch = [&context, openingContext](QWidget* parent) {
+    openFVerArch(parent, openingContext(context));
+  };
+  openers.FAud = [&context, openingContext](QWidget* parent) {
+    openFAud(parent, openingContext(context));
+  };
   openers.frmAbout = [](QWidget* parent) { openfrmAbout(parent); };
-  openers.FTime = [&context](QWidget* parent) { execModal<FTime>(parent, context); };
-  openers.FCbioReloj = [&context](QWidget* parent) { execModal<FCbioReloj>(parent, context); };
-  openers.FCacheo = [&context](QWidget* parent) { execModal<FCacheo>(parent, context); };
-  openers.FLeer = [&context](QWidget* parent) { execModal<FLeer>(parent, context); };
-  openers.FTjtas = [&context](QWidget* parent) { execModal<FTjtas>(parent, context); };
-  openers.FSirenas = [&context](QWidget* parent) { execModal<FSirenas>(parent, context); };
-  openers.FrmTest = [&context](QWidget* parent) { execModal<FrmTest>(parent, context); };
-  openers.FIniModemConectar = [&context](QWidget* parent) {
+  const auto modal = [&context, openingContext](auto open) {
+    return [&context, openingContext, open](QWidget* parent) {
+      open(parent, openingContext(context));
+    };
+  };
+  openers.FTime = modal(execModal<FTime>);
+  openers.FCbioReloj = modal(execModal<FCbioReloj>);
+  openers.FCacheo = modal(execModal<FCacheo>);
+  openers.FLeer = modal(execModal<FLeer>);
+  openers.FTjtas = modal(execModal<FTjtas>);
+  openers.FSirenas = modal(execModal<FSirenas>);
+  openers.FrmTest = modal(execModal<FrmTest>);
+  openers.FIniModemConectar = [&context, openingContext](QWidget* parent) {
     auto* w = new FIniModem(parent, openingContext(context));
     w->setAttribute(Qt::WA_DeleteOnClose);
     (void)w->Conectar();                    // the window shows how the dial went
     if (!w->isVisible()) w->deleteLater();  // the line was hung up or there is no number
   };
-  openers.FConsole = [&context](QWidget* parent) { execModal<FConsole>(parent, context); };
-  openers.fAuto = [&context](QWidget* parent) { (void)openAutomaticRun(parent, context); };
+  openers.FConsole = modal(execModal<FConsole>);
+  openers.fAuto = [&owner, &context](QWidget* parent) {
+    (void)openAutomaticRun(owner, parent, context);
+  };
 }
 
 SharedWindowState programWindowState(ProgramObjects* owner) {
@@ -87,11 +98,10 @@ WindowContext programWindowContext(const std::optional<RunContext>& run, Program
   return WindowContext(run, programWindowState(owner), AdminObjects::of(*owner));
 }
 
-bool openAutomaticRun(QWidget* parent, const std::optional<RunContext>& context) {
-  ProgramObjects* owner = ProgramObjects::current();
-  fAuto::Program program;
-  if (owner) program = fAuto::Program{owner->runMode(), owner->users()};
-  fAuto w(parent, programWindowContext(context, owner), program);
+bool openAutomaticRun(ProgramObjects& owner, QWidget* parent,
+                      const std::optional<RunContext>& context) {
+  const fAuto::Program program{owner.runMode(), owner.users()};
+  fAuto w(parent, programWindowContext(context, &owner), program);
   w.exec();
   return w.endsProgram();
 }

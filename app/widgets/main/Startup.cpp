@@ -152,16 +152,16 @@ bool waitForCollectionDay(const std::string& autoDias,
   return loop.exec() == 1;
 }
 
-StartResult runStartup(InstanceLock& lock, const StartupHooks& hooks) {
+StartResult runStartup(ProgramObjects& objects, InstanceLock& lock, const StartupHooks& hooks) {
   *gVersionText =
       std::to_string(VELTA_VERSION_MAJOR) + "." + basic::Format(VELTA_VERSION_MINOR, "00");
   settleDataFolder();
 
-  ProgramObjects& objects = ProgramObjects::live();
   ClsCfgFile& cfg = objects.settings() ? *objects.settings() : objects.createSettings();
   cfg.Init(*gDataFolder + "VELTA.INI");
   cfg.LoadCfg();
-  applyQtTranslations(cfg.LENGUAJE);  // Qt's own buttons and dialogs in that language
+  applyQtTranslations(objects.qtTranslators(),
+                      cfg.LENGUAJE);  // Qt's own buttons and dialogs in that language
 
   const LockState state = lock.acquire(*gDataFolder);
   if (state != LockState::Acquired) {

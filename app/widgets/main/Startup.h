@@ -10,6 +10,7 @@
 #include <string>
 
 class InstanceLock;
+class ProgramObjects;
 
 // What runStartup needs from the windows above it.
 struct StartupHooks {
@@ -95,9 +96,9 @@ bool waitForCollectionDay(const std::string& autoDias,
 // (386, titled 320), and, in the automatic run, a clock list that cannot be read (daily log).
 // In the log-in case that clock list gives a 386 box and the program goes on without clocks.
 // With AUTO set, or without a display, every refusal also goes to the daily log.
-// The settings and the other objects go into the live ProgramObjects (the settings only
-// when they do not exist yet).
-StartResult runStartup(InstanceLock& lock, const StartupHooks& hooks);
+// The settings and the other objects go into `objects` (the settings only when they do not
+// exist yet).
+StartResult runStartup(ProgramObjects& objects, InstanceLock& lock, const StartupHooks& hooks);
 
 // Keeps two lines Qt's platforms print by themselves off standard error, where an unattended
 // station's refusals go: the offscreen platform's "This plugin does not support

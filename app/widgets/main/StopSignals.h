@@ -8,22 +8,25 @@
 #include <functional>
 #include <memory>
 
+class FormP;
+class ProgramObjects;
 class QSocketNotifier;
-class QWidget;
 
 class StopSignals {
  public:
   // Catches both signals until destroyed; `mainWindow` names the main window once it is
-  // there (null while logging in).
-  explicit StopSignals(std::function<QWidget*()> mainWindow);
+  // there (null while logging in); the run window open is found in the windows' state of
+  // `owner`, which outlives it.
+  StopSignals(ProgramObjects& owner, std::function<FormP*()> mainWindow);
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
   // What a stop signal does, on the event loop.
-  static void stop(QWidget* mainWindow);
+  static void stop(ProgramObjects& owner, FormP* mainWindow);
 
  private:
-  std::function<QWidget*()> m_mainWindow;
+  ProgramObjects& m_owner;
+  std::function<FormP*()> m_mainWindow;
   std::unique_ptr<QSocketNotifier> m_notifier;
 };

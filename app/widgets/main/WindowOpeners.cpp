@@ -2,4 +2,4 @@
 
 #include "core/ProgramObjects.h"
 
-WindowOpeners& windowOpeners() { return ProgramObjects::live().layer<WindowOpeners>(); }
+WindowOpeners& windowOpeners(ProgramObjects& owner) { return owner.layer<WindowOpeners>(); }

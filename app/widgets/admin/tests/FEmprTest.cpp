@@ -102,7 +102,7 @@ TEST_F(FEmprTest, OverlappingRangesAreRefused) {
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
     boxes.clear();
-    FEmprModel m(reporter);
+    FEmprModel m(reporter, *gDataFolder);
     m.load();
     EXPECT_EQ(enter(m, tc.from, tc.to, "New"), tc.box == 0);
     if (tc.box == 0) {
@@ -115,7 +115,7 @@ TEST_F(FEmprTest, OverlappingRangesAreRefused) {
 }
 
 TEST_F(FEmprTest, EntryChecksDescriptionAndFolder) {
-  FEmprModel m(reporter);
+  FEmprModel m(reporter, *gDataFolder);
   int beeps = 0;
   m.hooks.beep = [&] { ++beeps; };
   m.load();
@@ -139,7 +139,7 @@ TEST_F(FEmprTest, EntryChecksDescriptionAndFolder) {
 // refused check.
 TEST_F(FEmprTest, CommandSetFollowsTheBrowseAndEntryStates) {
   writeCompanies({company(1, 9, "Acme"), company(10, 19, "Beta")});
-  FEmprModel m(reporter);
+  FEmprModel m(reporter, *gDataFolder);
   m.load();
   // Nuevo, Modificar, Baja, Cancelar, Salir
   walkBrowseAndEntry(m, {"5", "6", "New", "", ""}, {"20", "29", "New", "", ""},
@@ -151,7 +151,7 @@ TEST_F(FEmprTest, CommandSetFollowsTheBrowseAndEntryStates) {
 
 TEST_F(FEmprTest, BajaAsksAndRemovesTheSelectedRow) {
   writeCompanies({company(1, 9, "Acme"), company(10, 19, "Beta")});
-  FEmprModel m(reporter);
+  FEmprModel m(reporter, *gDataFolder);
   m.load();
   m.mostrarDatos(2);
   boxes.answer(msgbox::No);
@@ -171,7 +171,7 @@ TEST_F(FEmprTest, BajaAsksAndRemovesTheSelectedRow) {
 TEST_F(FEmprTest, TouchRangesAreHexadecimal) {
   gListaRelojes->m_TipoNumero = 2;
   {
-    FEmprModel m(reporter);
+    FEmprModel m(reporter, *gDataFolder);
     m.load();
     ASSERT_TRUE(enter(m, "00FF", "0100", "Touch"));
     ASSERT_TRUE(enter(m, "FFFF", "FFFF", "Top"));
@@ -181,7 +181,7 @@ TEST_F(FEmprTest, TouchRangesAreHexadecimal) {
   EXPECT_EQ(stored[1].desde, 255);
   EXPECT_EQ(stored[1].hasta, 256);
   EXPECT_EQ(stored[2].desde, 65535);
-  FEmprModel again(reporter);
+  FEmprModel again(reporter, *gDataFolder);
   again.load();
   EXPECT_EQ(again.rows().at(0).cells[0], "FF");
   EXPECT_EQ(again.rows().at(0).cells[1], "100");
@@ -190,7 +190,7 @@ TEST_F(FEmprTest, TouchRangesAreHexadecimal) {
 
 TEST_F(FEmprTest, ExitWritesTheSortedOrderIntoSlotsOneToN) {
   writeCompanies({company(1, 9, "Zeta"), company(10, 19, "Alfa"), company(20, 29, "Mu")});
-  FEmprModel m(reporter);
+  FEmprModel m(reporter, *gDataFolder);
   m.load();
   m.sortBy(2);
   m.mostrarDatos(3);  // "Zeta"
@@ -220,7 +220,7 @@ TEST_F(FEmprTest, AnEmptiedTableIsLeftInTheCurrentForm) {
     free[i].inUse = -1;
   }
   writeCompanies(free);
-  FEmprModel m(reporter);
+  FEmprModel m(reporter, *gDataFolder);
   m.load();
   ASSERT_TRUE(m.salir());
   const ClsListaEmpresas::Table stored = reload();
@@ -234,7 +234,7 @@ TEST_F(FEmprTest, NoMoreThanAHundredCompanies) {
   std::vector<CompanyRecord> all;
   for (int i = 0; i < 100; ++i) all.push_back(company(i * 10, i * 10 + 9, "C" + std::to_string(i)));
   writeCompanies(all);
-  FEmprModel m(reporter);
+  FEmprModel m(reporter, *gDataFolder);
   m.load();
   ASSERT_EQ(m.rows().size(), 100u);
   m.run(FEmprModel::kNuevo);
@@ -245,7 +245,7 @@ TEST_F(FEmprTest, NoMoreThanAHundredCompanies) {
 TEST_F(FEmprTest, AFailedWriteSaysSoAndKeepsTheList) {
   writeCompanies({company(1, 9, "Acme")});
   const std::string before = tmp.read("EMPR.DAT");
-  FEmprModel m(reporter);
+  FEmprModel m(reporter, *gDataFolder);
   m.load();
   ASSERT_TRUE(enter(m, "10", "20", "Beta"));
   basekit::testing::failNextReplace(ENOSPC);
@@ -315,7 +315,7 @@ TEST_F(FEmprTest, RandomBytesAreNoCompaniesAndAreKeptAsideWithABox) {
     c = static_cast<char>(x & 0xFF);
   }
   tmp.write("EMPR.DAT", noise);
-  FEmprModel m(reporter);
+  FEmprModel m(reporter, *gDataFolder);
   m.load();
   ASSERT_EQ(boxes.numbers(), std::vector<int>{386});
   EXPECT_NE(boxes.boxes()[0].text.find("unknown form"), std::string::npos) << boxes.boxes()[0].text;

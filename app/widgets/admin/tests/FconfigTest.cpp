@@ -175,7 +175,8 @@ class FconfigTest : public ::testing::Test {
 };
 
 TEST_F(FconfigTest, OkSavesTheSettingsFileExactlyAndTheNewLanguageShows) {
-  ASSERT_TRUE(applyQtTranslations(0));  // as the start-up leaves it for LENGUAJE=0
+  ASSERT_TRUE(applyQtTranslations(apptest::objects().qtTranslators(),
+                                  0));  // as the start-up leaves it for LENGUAJE=0
   const auto qtYes = [] { return QMessageBox().addButton(QMessageBox::Yes)->text(); };
   EXPECT_EQ(qtYes(), "&Sí");
   auto dialog = open();

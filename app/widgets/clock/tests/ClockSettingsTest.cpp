@@ -229,7 +229,7 @@ TEST_F(ClockSettingsTest, WorksOverTheHandedClockObject) {
                        handed,
                        *gModem,
                        *gDataFolder,
-                       collect::ConverterLink::program(),
+                       collect::ConverterLink::program(apptest::objects()),
                        apptest::objects().liveness()};
   FCacheo w(nullptr, apptest::windowContext(ctx));
   gMirsol->SetCancel(1);
@@ -256,7 +256,7 @@ TEST_F(ClockSettingsTest, WorksOverAHandedContextOfItsOwn) {
                        mirsol,
                        modem,
                        *gDataFolder,
-                       collect::ConverterLink::program(),
+                       collect::ConverterLink::program(apptest::objects()),
                        apptest::objects().liveness()};
   ASSERT_EQ(gMirsol, nullptr);
   FCbioReloj w(nullptr, apptest::windowContext(ctx));

@@ -18,8 +18,8 @@ class Host : public MainWindowHost {
   bool dialEnabled() const override { return true; }
   void setDialPicture(int) override {}
   void setSelectorEnabled(bool) override {}
-  void setDisplayState(int) override {}
-  int displayState() const override { return 0; }
+  void setMinimized(bool) override {}
+  void reloadTexts() override {}
 };
 
 TEST(WindowContextTest, GivesWhatTheOwnerHoldsUntilItsRelease) {

@@ -100,7 +100,7 @@ TEST_F(QtTranslationsTest, BoxesAndDialogsInEachLanguage) {
   cases.back().lenguaje = 500;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lenguaje);
-    ASSERT_TRUE(applyQtTranslations(c.lenguaje));
+    ASSERT_TRUE(applyQtTranslations(apptest::objects().qtTranslators(), c.lenguaje));
     EXPECT_EQ(boxButtons(msgbox::YesNo | msgbox::Question), c.yesNo);
     EXPECT_EQ(boxButtons(msgbox::OkCancel), c.okCancel);
     // The file dialogs are Qt's own (not the desktop's), as the file-dialog seam opens them.
@@ -120,7 +120,7 @@ TEST_F(QtTranslationsTest, BoxesAndDialogsInEachLanguage) {
 }
 
 TEST_F(QtTranslationsTest, PrintDialogInSpanish) {
-  ASSERT_TRUE(applyQtTranslations(0));
+  ASSERT_TRUE(applyQtTranslations(apptest::objects().qtTranslators(), 0));
   QPrinter printer;
   QPrintDialog dialog(&printer);
   const QStringList texts = buttonTexts(dialog);
@@ -166,7 +166,7 @@ TEST_F(QtTranslationsTest, BoxIsWideEnoughForItsTitle) {
 }
 
 TEST_F(QtTranslationsTest, ClickedButtonIsTheAnswerOfARealBox) {
-  ASSERT_TRUE(applyQtTranslations(0));
+  ASSERT_TRUE(applyQtTranslations(apptest::objects().qtTranslators(), 0));
   dialogs::testing::setBoxInspector([](QMessageBox& box) {
     for (QAbstractButton* b : box.buttons())
       if (b->text() == "&No") b->click();

@@ -266,6 +266,17 @@ TEST_F(FormPTest, DialUpWindowTurnsTheDialCommandAndSelectorOff) {
   EXPECT_TRUE(selector()->isEnabled());
   EXPECT_EQ(seen.imgTool().size(), 12);
   EXPECT_FALSE(seen.img().isEmpty());
+  // The configuration's rule: the main window's texts follow a language saved meanwhile.
+  gCfgFile->LENGUAJE = 1000;
+  host.reloadTexts();
+  EXPECT_EQ(act(FormP::Co, 1)->text().toStdString(), GetMsgIn(130, 1000));
+  gCfgFile->LENGUAJE = 0;
+  host.reloadTexts();
+  // The console's rule: the main window minimized while it is open, normal after.
+  host.setMinimized(true);
+  EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
+  host.setMinimized(false);
+  EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
 }
 
 TEST_F(FormPTest, StatusReadingOnAPhoneClockDialsInstead) {
@@ -432,7 +443,7 @@ TEST_F(FormPTest, WorksOverTheHandedContext) {
                       handed,
                       *gModem,
                       "/elsewhere/",
-                      collect::ConverterLink::program(),
+                      collect::ConverterLink::program(apptest::objects()),
                       apptest::objects().liveness()};
   };
   open("ADMIN", "[COMMON]\r\nRELOJACTIVO=2\r\n", context);

@@ -105,7 +105,7 @@ class ProgramWindowsTest : public ::testing::Test {
     // As the program does: one run context, built once the objects are there.
     if (std::optional<RunContext> built = collect::programContext(apptest::objects()))
       context.emplace(*built);
-    registerOpeners(openers, context);
+    registerOpeners(apptest::objects(), openers, context);
   }
   void TearDown() override {
     form.reset();

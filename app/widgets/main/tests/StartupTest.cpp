@@ -52,7 +52,7 @@ class StartupTest : public ::testing::Test {
       autoRunMode = *gRunMode;
     };
     lock = std::make_unique<InstanceLock>();  // the previous run's lock goes first
-    return runStartup(*lock, hooks);
+    return runStartup(apptest::objects(), *lock, hooks);
   }
 
   apptest::TempDataFolder data;
@@ -109,7 +109,7 @@ TEST_F(StartupTest, MissingOrEmptyUserFileEndsWithItsBox) {
     if (bytes) data.write("VELTA.DAT", bytes);
     StartupHooks hooks;
     hooks.showMain = [this] { ++mainShown; };
-    EXPECT_EQ(runStartup(fresh, hooks), StartResult::EndedWithError);
+    EXPECT_EQ(runStartup(apptest::objects(), fresh, hooks), StartResult::EndedWithError);
     ASSERT_EQ(boxes.numbers(), std::vector<int>{number});
     EXPECT_EQ(boxes.boxes()[0].title, GetMsg(320));
   }
@@ -250,7 +250,7 @@ TEST_F(StartupTest, WithoutADisplayARefusalIsTextNotABox) {
   hooks.refuseWithoutDisplay = [&](const std::string& text) { refusals.push_back(text); };
   hooks.showMain = [this] { ++mainShown; };
   InstanceLock second;
-  EXPECT_EQ(runStartup(second, hooks), StartResult::EndedWithError);
+  EXPECT_EQ(runStartup(apptest::objects(), second, hooks), StartResult::EndedWithError);
   EXPECT_EQ(refusals, std::vector<std::string>{GetMsg(166)});
   EXPECT_TRUE(boxes.boxes().empty());
   EXPECT_EQ(mainShown, 0);
@@ -296,7 +296,7 @@ TEST_F(StartupTest, ADayOffWithoutADisplayIsNoFailure) {
       runMode = *gRunMode;
     };
     lock = std::make_unique<InstanceLock>();
-    const StartResult result = runStartup(*lock, hooks);
+    const StartResult result = runStartup(apptest::objects(), *lock, hooks);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(exitStatusOf(result), c.eighth == '1' ? 3 : 0);
     EXPECT_EQ(waits, c.waits);
@@ -325,7 +325,7 @@ TEST_F(StartupTest, AnAutodiasOfNoDayIsRefusedWithoutADisplay) {
     hooks.refuseWithoutDisplay = [&](const std::string& text) { refusals.push_back(text); };
     hooks.waitForDay = [&](const std::string&) { return ++waits, true; };
     lock = std::make_unique<InstanceLock>();
-    EXPECT_EQ(runStartup(*lock, hooks), StartResult::EndedWithError);
+    EXPECT_EQ(runStartup(apptest::objects(), *lock, hooks), StartResult::EndedWithError);
     EXPECT_EQ(waits, 0);
     ASSERT_EQ(refusals.size(), 1u);
     EXPECT_NE(refusals[0].find(GetExtraMsg(ExtraMsg::LoginWithoutDisplay)), std::string::npos);
@@ -408,7 +408,7 @@ TEST_F(StartupTest, QtTextsFollowTheSettingsFile) {
       return false;
     };
     InstanceLock lock;
-    EXPECT_EQ(runStartup(lock, hooks), StartResult::EndedOk) << lenguaje;
+    EXPECT_EQ(runStartup(apptest::objects(), lock, hooks), StartResult::EndedOk) << lenguaje;
     EXPECT_EQ(QMessageBox().addButton(QMessageBox::Yes)->text().toStdString(), yes) << lenguaje;
     apptest::objects().release();
   }

@@ -91,7 +91,7 @@ WindowOpeners programOpeners() {
   o.FIniModemConectar = [](QWidget* parent) {
     const std::optional<RunContext> context = apptest::runContext();
     WindowOpeners program;
-    registerOpeners(program, context);
+    registerOpeners(apptest::objects(), program, context);
     program.FIniModemConectar(parent);
   };
   return o;
@@ -226,7 +226,7 @@ TEST_F(StopSignalsTest, SigtermWithAModalWindowOpenClosesTheMainWindowTheNormalW
     stores::writeClocks({spec});
     FormP& w = open(ini);
     ASSERT_EQ(data.exists("IN.TMP"), !c.multiCompany);
-    StopSignals stop([&w] { return &w; });
+    StopSignals stop(apptest::objects(), [&w] { return &w; });
 
     std::string shown;
     bool started = false;
@@ -290,7 +290,7 @@ TEST_F(StopSignalsTest, ASettingsSaveThatFailsIsSaidOnStandardError) {
   const std::string before = data.read("VELTA.INI");
   ASSERT_EQ(::link(data.file("VELTA.INI").c_str(), data.file("VELTA.BAK").c_str()), 0);
   w.MostrarConfig(2);
-  StopSignals stop([&w] { return &w; });
+  StopSignals stop(apptest::objects(), [&w] { return &w; });
   apptest::MsgBoxRecorder boxes;
 
   // Standard error into a file for the close.

@@ -313,7 +313,7 @@ TEST_F(UnreadableStoresTest, EachCallerSaysWhy) {
           };
           hooks.openAuto = [&] { ++autoRuns; };
           InstanceLock lock;
-          result = runStartup(lock, hooks);
+          result = runStartup(apptest::objects(), lock, hooks);
         });
         if (automatic) {
           EXPECT_EQ(result, unreadable ? StartResult::EndedWithError : StartResult::Running);

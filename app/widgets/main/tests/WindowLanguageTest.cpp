@@ -128,7 +128,7 @@ class WindowLanguageTest : public ::testing::TestWithParam<int> {
     apptest::objects().createSettings();
     gCfgFile->Init(folder.file("VELTA.INI"));
     gCfgFile->LoadCfg();
-    applyQtTranslations(gCfgFile->LENGUAJE);
+    applyQtTranslations(apptest::objects().qtTranslators(), gCfgFile->LENGUAJE);
     (void)apptest::objects().createStartupObjects();
     gUsers->FindUser("ADMIN", "3");
   }
