@@ -15,7 +15,7 @@
 #include "core/ClsTarjetas.h"
 #include "core/Globals.h"
 #include "core/ProgramObjects.h"
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 
 #include <QGuiApplication>
 #include <QImage>

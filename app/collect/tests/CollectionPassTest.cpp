@@ -12,7 +12,7 @@
 #include "core/Globals.h"
 #include "core/MessagesExtra.h"
 #include "core/Release.h"
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 #include "testsupport/AppTestSupport.h"
 #include "testsupport/ClockSimFixture.h"
 #include "testsupport/LinkRelay.h"

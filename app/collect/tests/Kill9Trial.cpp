@@ -3,7 +3,7 @@
 #include "core/ClsListaRelojes.h"
 #include "core/Globals.h"
 #include "core/ProgramObjects.h"
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 
 #include <clocksim/simulator.h>
 

@@ -10,7 +10,7 @@
 #include "core/ClsUsers.h"
 #include "core/Globals.h"
 #include "core/Release.h"
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 #include "testsupport/AppTestSupport.h"
 
 #include <clocklink/ClsMirsol.h>

@@ -9,7 +9,7 @@
 #include "core/Messages.h"
 #include "core/MessagesExtra.h"
 #include "core/Release.h"
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 #include "testsupport/ClockSimFixture.h"
 #include "testsupport/SilentListener.h"
 #include "testsupport/WaitFor.h"

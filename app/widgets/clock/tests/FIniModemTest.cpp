@@ -6,7 +6,7 @@
 #include "core/ClsListaRelojes.h"
 #include "core/Globals.h"
 #include "core/Release.h"
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 #include "testsupport/ClockSimFixture.h"
 #include "testsupport/widgets/WidgetTestSupport.h"
 

@@ -10,7 +10,7 @@
 #include "core/ClsListaRelojes.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 #include "peers.h"
 #include "testsupport/ClockSimFixture.h"
 #include "testsupport/WaitFor.h"

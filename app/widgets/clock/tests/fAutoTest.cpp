@@ -8,7 +8,7 @@
 #include "core/Globals.h"
 #include "core/MessagesExtra.h"
 #include "core/Release.h"
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 #include "peers.h"
 #include "testsupport/ClockSimFixture.h"
 #include "testsupport/FtpServerFixture.h"

@@ -6,7 +6,7 @@
 #include "core/ClsCfgFile.h"
 #include "core/Globals.h"
 #include "core/InstanceLock.h"
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 #include "testsupport/widgets/WidgetTestSupport.h"
 #include "widgets/dialogs/MsgBox.h"
 #include "widgets/dialogs/ReleaseBoxes.h"

@@ -13,7 +13,7 @@
 #include "core/Messages.h"
 #include "core/MessagesExtra.h"
 #include "core/Release.h"
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 #include "peers.h"
 #include "testsupport/ClockSimFixture.h"
 #include "testsupport/widgets/WidgetTestSupport.h"

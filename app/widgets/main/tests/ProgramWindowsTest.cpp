@@ -9,7 +9,7 @@
 #include "core/ClsUsers.h"
 #include "core/Globals.h"
 #include "core/Release.h"
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 #include "testsupport/widgets/WidgetTestSupport.h"
 #include "widgets/dialogs/FrmMsg.h"
 #include "widgets/dialogs/testing/Hooks.h"

@@ -10,7 +10,7 @@
 #include "core/Globals.h"
 #include "core/InstanceLock.h"
 #include "core/Messages.h"
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 #include "core/tests/StoreFixtures.h"
 #include "testsupport/PeerProcess.h"
 #include "testsupport/widgets/WidgetTestSupport.h"

@@ -4,7 +4,7 @@
 #include "core/Basic.h"
 #include "core/Messages.h"
 #include "core/MessagesExtra.h"
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 #include "testsupport/PeerProcess.h"
 #include "testsupport/widgets/WidgetTestSupport.h"
 

@@ -10,7 +10,7 @@
 #include "core/InstanceLock.h"
 #include "core/Messages.h"
 #include "core/MessagesExtra.h"
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 #include "testsupport/AppTestSupport.h"
 #include "testsupport/ClockSimFixture.h"
 #include "testsupport/PeerProcess.h"

@@ -6,7 +6,7 @@
 #include "core/ClsUsers.h"
 #include "core/Globals.h"
 #include "core/Release.h"
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 #include "testsupport/widgets/WidgetTestSupport.h"
 #include "widgets/admin/FAud.h"
 #include "widgets/admin/FBases.h"

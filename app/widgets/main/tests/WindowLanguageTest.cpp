@@ -10,7 +10,7 @@
 #include "core/Messages.h"
 #include "core/QtTranslations.h"
 #include "core/Release.h"
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 #include "testsupport/widgets/WidgetTestSupport.h"
 #include "widgets/admin/FAud.h"
 #include "widgets/admin/FBases.h"

@@ -1,4 +1,4 @@
-#include "core/StoreWriters.h"
+#include "testsupport/StoreWriters.h"
 
 #include "core/ClsListaRelojes.h"
 #include "core/ClsUsers.h"
