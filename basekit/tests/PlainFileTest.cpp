@@ -20,7 +20,7 @@ namespace {
 
 std::string contents(const std::string& path) {
   std::string out;
-  readWholeFile(path, out);
+  (void)readWholeFile(path, out);  // a file that cannot be read reads as empty
   return out;
 }
 
