@@ -10,7 +10,8 @@
 ClsLogger::ClsLogger()
     : report([](const std::string& what) { std::fprintf(stderr, "%s\n", what.c_str()); }) {}
 
-ClsLogger::~ClsLogger() { EndLog(); }
+// The file closes with the logger; a fault of that close has nobody left to hear it.
+ClsLogger::~ClsLogger() = default;
 
 void ClsLogger::fault(const std::string& what) {
   if (failed_) return;
@@ -42,4 +43,9 @@ void ClsLogger::Log(const std::string& text) {
     fault(GetExtraMsg(ExtraMsg::LogWriteFailed, {error.path, fileReason(error)}));
 }
 
-void ClsLogger::EndLog() { file_.close(); }
+// A close that fails tells that lines written before it did not reach the file.
+void ClsLogger::EndLog() {
+  basekit::FileError error;
+  if (!file_.close(&error))
+    fault(GetExtraMsg(ExtraMsg::LogWriteFailed, {error.path, fileReason(error)}));
+}

@@ -20,10 +20,11 @@ constinit OwnedValue<SplitFields> gSplitFields("gSplitFields");
 
 namespace {
 // A marker that is a symbolic link is left alone: creating it would make or touch whatever
-// file the link names.
-void createEmpty(const std::string& name) { basekit::touchPlainFile(*gDataFolder + name); }
+// file the link names. The markers are a courtesy to outside programs, which have no part in
+// the run: one that cannot be made or removed is not the run's failure.
+void createEmpty(const std::string& name) { (void)basekit::touchPlainFile(*gDataFolder + name); }
 // A marker that is not there is what was wanted.
-void removeIfPresent(const std::string& name) { basekit::removeFile(*gDataFolder + name); }
+void removeIfPresent(const std::string& name) { (void)basekit::removeFile(*gDataFolder + name); }
 
 // A numeric text holding a whole number; nullopt for anything else ("1.5", "", "x").
 std::optional<int> wholeNumber(const std::string& text) {

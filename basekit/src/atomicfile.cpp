@@ -140,17 +140,17 @@ bool replace(const std::string& path, std::string_view data, FileError* error,
   const std::string dir = folderOf(target);
   removeStaleTemporaries(target, dir);
   std::string tmp = target + std::string(kTmpTag) + std::to_string(::getpid()) + ".XXXXXX";
-  int fd = -1;
+  OwnedDescriptor fd;
   std::string liveKey;  // spelled as removeStaleTemporaries spells the names it finds
   {
     std::lock_guard lock(g_liveMutex);
-    fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd >= 0) {
+    fd.reset(::mkostemp(tmp.data(), O_CLOEXEC));
+    if (fd.valid()) {
       liveKey = dir + "/" + baseName(tmp);
       g_live.insert(liveKey);
     }
   }
-  if (fd < 0) return detail::fail(error, path, errno);
+  if (!fd.valid()) return detail::fail(error, path, errno);
   struct LiveEntry {
     const std::string& name;
     ~LiveEntry() {
@@ -170,25 +170,25 @@ bool replace(const std::string& path, std::string_view data, FileError* error,
   if (hooks && hooks->failReplace(err, after)) {
     const size_t n = after < data.size() ? after : data.size();
     int ignored = 0;
-    writeAll(fd, data.data(), n, ignored);
+    writeAll(fd.get(), data.data(), n, ignored);
     ok = false;
   } else {
-    ok = writeAll(fd, data.data(), data.size(), err);
+    ok = writeAll(fd.get(), data.data(), data.size(), err);
   }
   if (ok && existed && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
     // Best effort: only a privileged writer can hand the file back to its owner.
-    [[maybe_unused]] const int ignored = ::fchown(fd, st.st_uid, st.st_gid);
+    [[maybe_unused]] const int ignored = ::fchown(fd.get(), st.st_uid, st.st_gid);
   }
-  if (ok && ::fchmod(fd, mode) != 0) {
+  if (ok && ::fchmod(fd.get(), mode) != 0) {
     err = errno;
     ok = false;
   }
-  if (ok && ::fsync(fd) != 0) {
+  if (ok && ::fsync(fd.get()) != 0) {
     err = errno;
     ok = false;
   }
-  if (::close(fd) != 0 && ok) {
-    err = errno;
+  if (const int closeErr = fd.close(); closeErr != 0 && ok) {
+    err = closeErr;
     ok = false;
   }
   if (!ok) return fail(FileError::system(err, path));
@@ -204,11 +204,8 @@ bool replace(const std::string& path, std::string_view data, FileError* error,
   if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(FileError::system(errno, path));
 
   // The rename is only durable once the folder entry is on disk.
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  const OwnedDescriptor dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dfd.valid()) ::fsync(dfd.get());
   return true;
 }
 

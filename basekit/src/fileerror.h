@@ -11,24 +11,27 @@
 
 namespace basekit::detail {
 
-// Hands back a failure in *error (when asked for); false, for `return fail(...)`. The system's
-// refusal with its error number, or one of the layer's own kinds.
-inline bool fail(FileError* error, const std::string& path, int err) {
-  if (error) *error = FileError::system(err, path);
-  return false;
-}
-inline bool fail(FileError* error, const std::string& path, FileFault kind) {
-  if (error) *error = FileError::refusal(kind, path);
-  return false;
-}
-inline bool fail(FileError* error, const FileError& failure) {
+// Hands back a failure in *error (when asked for), for a call whose answer is no bool.
+inline void report(FileError* error, const FileError& failure) {
   if (error) *error = failure;
+}
+
+// The same, answering false, for `return fail(...)`. The system's refusal with its error number,
+// or one of the layer's own kinds.
+[[nodiscard]] inline bool fail(FileError* error, const FileError& failure) {
+  report(error, failure);
   return false;
+}
+[[nodiscard]] inline bool fail(FileError* error, const std::string& path, int err) {
+  return fail(error, FileError::system(err, path));
+}
+[[nodiscard]] inline bool fail(FileError* error, const std::string& path, FileFault kind) {
+  return fail(error, FileError::refusal(kind, path));
 }
 
 // Whether the caller could open the existing path for writing, as an append would: never
 // through a link, never blocking, a plain file of one name. False with the refusal in *error.
-bool checkWritable(const std::string& path, FileError* error);
+[[nodiscard]] bool checkWritable(const std::string& path, FileError* error);
 
 // An error number for the library objects that answer one of their own (the registry's
 // "ERROR #n"): the system's, or for the layer's own refusals the system's nearest.
@@ -51,8 +54,9 @@ inline int errnoOf(const FileError& e) {
 // The English wording of a failure, for the library objects that answer a text of their own.
 std::string describe(const FileError& e);
 
-// Makes the folders on the way to file (0755 less the umask), as far as it can: a folder that
-// cannot be made shows in the file's own failure.
-void makeFolders(const std::string& file);
+// Makes the folders on the way to file, the file's own folder the last of them (0755 less the
+// umask), as far as it can: a folder that cannot be made shows in the file's own failure. (The
+// folder a caller names, made and checked with an answer, is basekit::makeFolders.)
+void makeFoldersOnTheWayTo(const std::string& file);
 
 }  // namespace basekit::detail

@@ -10,8 +10,22 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace basekit {
+
+void OwnedDescriptor::reset(int fd) noexcept {
+  if (m_fd >= 0 && m_fd != fd) ::close(m_fd);
+  m_fd = fd;
+}
+
+int OwnedDescriptor::release() noexcept { return std::exchange(m_fd, -1); }
+
+int OwnedDescriptor::close() noexcept {
+  if (m_fd < 0) return 0;
+  return ::close(release()) == 0 ? 0 : errno;
+}
+
 namespace {
 
 // What an open for writing gave, as the layer tells it: a link in the last component (ELOOP
@@ -58,26 +72,22 @@ std::string describe(const FileError& e) {
   return e.path + ": " + std::strerror(e.err);
 }
 
-void makeFolders(const std::string& file) {
+void makeFoldersOnTheWayTo(const std::string& file) {
   for (size_t i = 1; i < file.size(); ++i)
     if (file[i] == '/') ::mkdir(file.substr(0, i).c_str(), 0755);
 }
 
 bool checkWritable(const std::string& path, FileError* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return fail(error, writeOpenError(path, errno));
-  const bool ok = writable(fd, path, error);
-  ::close(fd);
-  return ok;
+  const OwnedDescriptor fd(
+      ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return fail(error, writeOpenError(path, errno));
+  return writable(fd.get(), path, error);
 }
 
 }  // namespace detail
 
-ReadingFile::~ReadingFile() { close(); }
-
 void ReadingFile::close() {
-  if (m_fd >= 0) ::close(m_fd);
-  m_fd = -1;
+  m_fd.reset();
   m_buffer.clear();
   m_pos = 0;
   m_offset = 0;
@@ -95,22 +105,23 @@ bool ReadingFile::open(const std::string& path, size_t maxBytes, FileError* erro
   // O_NOFOLLOW: a link in the last component fails with ELOOP. O_NONBLOCK: a FIFO put in the
   // file's place opens at once and is refused below instead of hanging the program.
   const int nofollow = follow == Follow::Never ? O_NOFOLLOW : 0;
-  m_fd = ::open(path.c_str(), O_RDONLY | nofollow | O_NONBLOCK | O_CLOEXEC);
-  if (m_fd < 0) {
+  const int fd = ::open(path.c_str(), O_RDONLY | nofollow | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     const int err = errno;
     if (err == ELOOP && follow == Follow::Never)
       return refuse(FileError::refusal(FileFault::SymbolicLink, path));
     return refuse(FileError::system(err, path));
   }
+  m_fd.reset(fd);
   struct stat st {};
-  if (::fstat(m_fd, &st) != 0) return refuse(FileError::system(errno, path));
+  if (::fstat(fd, &st) != 0) return refuse(FileError::system(errno, path));
   if (S_ISDIR(st.st_mode)) return refuse(FileError::system(EISDIR, path));
   if (!S_ISREG(st.st_mode)) return refuse(FileError::refusal(FileFault::NotPlainFile, path));
   if (static_cast<unsigned long long>(st.st_size) > maxBytes)
     return refuse(FileError::refusal(FileFault::TooLarge, path));
   // Reads of a plain file never block; the flag goes so a slow disk is read, not refused.
-  const int fl = ::fcntl(m_fd, F_GETFL);
-  if (fl >= 0) ::fcntl(m_fd, F_SETFL, fl & ~O_NONBLOCK);
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   m_size = st.st_size;
   m_mode = st.st_mode & 07777;
   m_links = st.st_nlink;
@@ -120,7 +131,7 @@ bool ReadingFile::open(const std::string& path, size_t maxBytes, FileError* erro
 
 FileIdentity ReadingFile::identity() const {
   struct stat st {};
-  if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return {};
+  if (!m_fd.valid() || ::fstat(m_fd.get(), &st) != 0) return {};
   return {st.st_dev, st.st_ino, static_cast<mode_t>(st.st_mode & 07777)};
 }
 
@@ -151,9 +162,9 @@ bool readFrom(int fd, off_t offset, size_t limit, std::string& out, int& err) {
 bool ReadingFile::readAll(std::string& out, FileError* error) const {
   out.clear();
   int err = EBADF;
-  if (m_fd >= 0) {
+  if (m_fd.valid()) {
     out.reserve(static_cast<size_t>(m_size));
-    if (readFrom(m_fd, 0, m_maxBytes, out, err)) return true;
+    if (readFrom(m_fd.get(), 0, m_maxBytes, out, err)) return true;
   }
   out.clear();
   out.shrink_to_fit();
@@ -164,15 +175,15 @@ bool ReadingFile::readAll(std::string& out, FileError* error) const {
 bool ReadingFile::readTail(std::string& out, size_t maxBytes, FileError* error) const {
   out.clear();
   struct stat st {};
-  if (m_fd < 0) return detail::fail(error, m_path, EBADF);
-  if (::fstat(m_fd, &st) != 0) return detail::fail(error, m_path, errno);
+  if (!m_fd.valid()) return detail::fail(error, m_path, EBADF);
+  if (::fstat(m_fd.get(), &st) != 0) return detail::fail(error, m_path, errno);
   const off_t size = st.st_size;
   const off_t start = size > static_cast<off_t>(maxBytes) ? size - static_cast<off_t>(maxBytes) : 0;
   // One byte before the start tells whether the tail begins on a line of its own.
   const off_t from = start > 0 ? start - 1 : 0;
   int err = 0;
   // What is appended while this reads is left for the next time (the bound holds).
-  if (!readFrom(m_fd, from, maxBytes + (start > 0 ? 1 : 0), out, err)) {
+  if (!readFrom(m_fd.get(), from, maxBytes + (start > 0 ? 1 : 0), out, err)) {
     if (err != kTooMuch) {
       out.clear();
       return detail::fail(error, m_path, err);
@@ -192,7 +203,7 @@ bool ReadingFile::fill(int& err) {
   }
   char chunk[65536];
   for (;;) {
-    const ssize_t r = ::read(m_fd, chunk, sizeof chunk);
+    const ssize_t r = ::read(m_fd.get(), chunk, sizeof chunk);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) err = errno;
     if (r <= 0) return false;
@@ -203,8 +214,8 @@ bool ReadingFile::fill(int& err) {
 
 ReadingFile::Line ReadingFile::readLine(std::string& line, size_t maxLine, FileError* error) {
   line.clear();
-  if (m_fd < 0) {
-    detail::fail(error, m_path, EBADF);
+  if (!m_fd.valid()) {
+    detail::report(error, FileError::system(EBADF, m_path));
     return Line::Failed;
   }
   bool tooLong = false;
@@ -228,7 +239,7 @@ ReadingFile::Line ReadingFile::readLine(std::string& line, size_t maxLine, FileE
     int err = 0;
     if (!fill(err)) {
       if (err != 0) {
-        detail::fail(error, m_path, err);
+        detail::report(error, FileError::system(err, m_path));
         return Line::Failed;
       }
       if (tooLong) return Line::TooLong;
@@ -240,79 +251,58 @@ ReadingFile::Line ReadingFile::readLine(std::string& line, size_t maxLine, FileE
 }
 
 bool ReadingFile::seek(off_t offset) {
-  if (m_fd < 0 || ::lseek(m_fd, offset, SEEK_SET) < 0) return false;
+  if (!m_fd.valid() || ::lseek(m_fd.get(), offset, SEEK_SET) < 0) return false;
   m_buffer.clear();
   m_pos = 0;
   m_offset = offset;
   return true;
 }
 
-PlainFile::~PlainFile() {
-  if (m_fd >= 0) ::close(m_fd);
-}
-
-PlainFile::PlainFile(PlainFile&& other) noexcept
-    : m_fd(other.m_fd), m_created(other.m_created), m_path(std::move(other.m_path)) {
-  other.m_fd = -1;
-}
-
-PlainFile& PlainFile::operator=(PlainFile&& other) noexcept {
-  if (this != &other) {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = other.m_fd;
-    m_created = other.m_created;
-    m_path = std::move(other.m_path);
-    other.m_fd = -1;
-  }
-  return *this;
-}
-
 bool PlainFile::open(const std::string& path, mode_t newFileMode, FileError* error) {
-  if (m_fd >= 0) ::close(m_fd);
-  m_fd = -1;
+  m_fd.reset();
   m_created = false;
   m_path = path;
   if (path.empty()) return detail::fail(error, path, ENOENT);
   // O_NOFOLLOW: a link in the last component fails with ELOOP, whatever it points at.
   // O_NONBLOCK only for the open: a pipe fails (ENXIO) or is refused below instead of hanging.
   const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-  int fd = -1;
+  OwnedDescriptor fd;
+  bool created = false;
   // O_EXCL first, to know whether this call made the file; a file removed between the two
   // opens sends the loop round again.
-  for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
-    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, newFileMode);
-    if (fd >= 0) {
-      m_created = true;
+  for (int attempt = 0; attempt < 3 && !fd.valid(); ++attempt) {
+    const int made = ::open(path.c_str(), flags | O_CREAT | O_EXCL, newFileMode);
+    if (made >= 0) {
+      fd.reset(made);
+      created = true;
       break;
     }
     if (errno != EEXIST) return detail::fail(error, writeOpenError(path, errno));
-    fd = ::open(path.c_str(), flags);
-    if (fd < 0 && errno != ENOENT) return detail::fail(error, writeOpenError(path, errno));
+    const int existing = ::open(path.c_str(), flags);
+    if (existing < 0 && errno != ENOENT) return detail::fail(error, writeOpenError(path, errno));
+    fd.reset(existing);
   }
-  if (fd < 0) return detail::fail(error, path, ENOENT);
+  if (!fd.valid()) return detail::fail(error, path, ENOENT);
   // A FIFO with a reader behind it, a device or a second name would take the lines elsewhere:
   // refused before the first byte.
-  if (!writable(fd, path, error)) {
-    ::close(fd);
-    m_created = false;
-    return false;
-  }
-  const int fl = ::fcntl(fd, F_GETFL);
-  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-  m_fd = fd;
+  if (!writable(fd.get(), path, error)) return false;
+  const int fl = ::fcntl(fd.get(), F_GETFL);
+  if (fl >= 0) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
+  m_fd = std::move(fd);
+  m_created = created;
   return true;
 }
 
 off_t PlainFile::size() const {
   struct stat st {};
-  if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return -1;
+  if (!m_fd.valid() || ::fstat(m_fd.get(), &st) != 0) return -1;
   return st.st_size;
 }
 
 bool PlainFile::append(std::string_view data, FileError* error) {
-  if (m_fd < 0) return detail::fail(error, m_path, EBADF);
+  if (!m_fd.valid()) return detail::fail(error, m_path, EBADF);
   struct stat st {};
-  if (::fstat(m_fd, &st) != 0) return detail::fail(error, m_path, errno);
+  if (::fstat(m_fd.get(), &st) != 0) return detail::fail(error, m_path, errno);
   const off_t before = st.st_size;
   size_t done = 0;
   int injected = 0;
@@ -321,7 +311,8 @@ bool PlainFile::append(std::string_view data, FileError* error) {
     injectedAfter = std::min(injectedAfter, data.size());
   while (done < data.size()) {
     const size_t room = injected != 0 ? injectedAfter - done : data.size() - done;
-    const ssize_t n = room == 0 ? (errno = injected, -1) : ::write(m_fd, data.data() + done, room);
+    const ssize_t n =
+        room == 0 ? (errno = injected, -1) : ::write(m_fd.get(), data.data() + done, room);
     if (n > 0) {
       done += static_cast<size_t>(n);
       continue;
@@ -332,7 +323,7 @@ bool PlainFile::append(std::string_view data, FileError* error) {
     // A cut that fails too leaves a torn tail, which the next open of the punch files mends
     // (a last line without its end gets one before the next line).
     if (done > 0 && S_ISREG(st.st_mode)) {
-      [[maybe_unused]] const int cut = ::ftruncate(m_fd, before);
+      [[maybe_unused]] const int cut = ::ftruncate(m_fd.get(), before);
     }
     return detail::fail(error, m_path, err);
   }
@@ -340,22 +331,20 @@ bool PlainFile::append(std::string_view data, FileError* error) {
 }
 
 bool PlainFile::truncate(off_t length, FileError* error) {
-  if (m_fd < 0) return detail::fail(error, m_path, EBADF);
-  if (::ftruncate(m_fd, length) != 0) return detail::fail(error, m_path, errno);
+  if (!m_fd.valid()) return detail::fail(error, m_path, EBADF);
+  if (::ftruncate(m_fd.get(), length) != 0) return detail::fail(error, m_path, errno);
   return true;
 }
 
 bool PlainFile::sync(FileError* error) {
-  if (m_fd < 0) return detail::fail(error, m_path, EBADF);
-  if (::fsync(m_fd) != 0) return detail::fail(error, m_path, errno);
+  if (!m_fd.valid()) return detail::fail(error, m_path, EBADF);
+  if (::fsync(m_fd.get()) != 0) return detail::fail(error, m_path, errno);
   return true;
 }
 
 bool PlainFile::close(FileError* error) {
-  if (m_fd < 0) return true;
-  const int fd = m_fd;
-  m_fd = -1;
-  if (::close(fd) != 0) return detail::fail(error, m_path, errno);
+  const int err = m_fd.close();
+  if (err != 0) return detail::fail(error, m_path, err);
   return true;
 }
 
@@ -366,32 +355,29 @@ bool touchPlainFile(const std::string& path, FileError* error, mode_t newFileMod
 
 LockFile::Result LockFile::lock(const std::string& path, Mode mode, Wait wait, FileError* error) {
   unlock();
-  if (path.empty()) return detail::fail(error, path, ENOENT), Result::Failed;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) return detail::fail(error, writeOpenError(path, errno)), Result::Failed;
-  if (!writable(fd, path, error)) {
-    ::close(fd);
+  auto refuse = [error](const FileError& failure) {
+    detail::report(error, failure);
     return Result::Failed;
-  }
+  };
+  if (path.empty()) return refuse(FileError::system(ENOENT, path));
+  OwnedDescriptor fd(
+      ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+  if (!fd.valid()) return refuse(writeOpenError(path, errno));
+  if (!writable(fd.get(), path, error)) return Result::Failed;
   const int op = (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | (wait == Wait::No ? LOCK_NB : 0);
   int r;
   do {
-    r = ::flock(fd, op);
+    r = ::flock(fd.get(), op);
   } while (r != 0 && errno == EINTR);
   if (r != 0) {
-    const int err = errno;
-    ::close(fd);
-    if (err == EWOULDBLOCK && wait == Wait::No) return Result::Held;
-    return detail::fail(error, path, err), Result::Failed;
+    if (errno == EWOULDBLOCK && wait == Wait::No) return Result::Held;
+    return refuse(FileError::system(errno, path));
   }
-  m_fd = fd;
+  m_fd = std::move(fd);
   return Result::Locked;
 }
 
-void LockFile::unlock() {
-  if (m_fd >= 0) ::close(m_fd);  // the lock goes with the descriptor
-  m_fd = -1;
-}
+void LockFile::unlock() { m_fd.reset(); }
 
 bool removeFile(const std::string& path, FileError* error) {
   if (::unlink(path.c_str()) != 0) return detail::fail(error, path, errno);
@@ -414,64 +400,35 @@ bool makeFolders(const std::string& path, FileError* error) {
 }
 
 bool syncFolder(const std::string& folder, FileError* error) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return detail::fail(error, folder, errno);
-  const bool ok = ::fsync(fd) == 0;
-  const int err = errno;
-  ::close(fd);
-  return ok || detail::fail(error, folder, err);
-}
-
-LengthMark::~LengthMark() {
-  if (m_fd >= 0) ::close(m_fd);
-}
-
-LengthMark::LengthMark(LengthMark&& other) noexcept
-    : m_fd(other.m_fd), m_length(other.m_length), m_path(std::move(other.m_path)) {
-  other.m_fd = -1;
-}
-
-LengthMark& LengthMark::operator=(LengthMark&& other) noexcept {
-  if (this != &other) {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = other.m_fd;
-    m_length = other.m_length;
-    m_path = std::move(other.m_path);
-    other.m_fd = -1;
-  }
-  return *this;
+  const OwnedDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return detail::fail(error, folder, errno);
+  if (::fsync(fd.get()) != 0) return detail::fail(error, folder, errno);
+  return true;
 }
 
 bool LengthMark::mark(const PlainFile& file, FileError* error) {
-  if (m_fd >= 0) ::close(m_fd);
-  m_fd = -1;
+  m_fd.reset();
   m_path = file.path();
   if (!file.isOpen()) return detail::fail(error, m_path, EBADF);
   // A descriptor of its own: the file is reached again without its name.
-  const int fd = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return detail::fail(error, m_path, errno);
+  OwnedDescriptor fd(::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0));
+  if (!fd.valid()) return detail::fail(error, m_path, errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return detail::fail(error, m_path, err);
-  }
-  if (!S_ISREG(st.st_mode)) {  // PlainFile opens nothing else; a cut is for plain files only
-    ::close(fd);
-    return detail::fail(error, m_path, FileFault::NotPlainFile);
-  }
-  m_fd = fd;
+  if (::fstat(fd.get(), &st) != 0) return detail::fail(error, m_path, errno);
+  // PlainFile opens nothing else; a cut is for plain files only.
+  if (!S_ISREG(st.st_mode)) return detail::fail(error, m_path, FileFault::NotPlainFile);
+  m_fd = std::move(fd);
   m_length = st.st_size;
   return true;
 }
 
 bool LengthMark::cutBack(FileError* error) {
-  if (m_fd < 0) return detail::fail(error, m_path, EBADF);
+  if (!m_fd.valid()) return detail::fail(error, m_path, EBADF);
   struct stat st {};
-  if (::fstat(m_fd, &st) != 0) return detail::fail(error, m_path, errno);
+  if (::fstat(m_fd.get(), &st) != 0) return detail::fail(error, m_path, errno);
   if (st.st_size <= m_length) return true;
-  if (::ftruncate(m_fd, m_length) != 0) return detail::fail(error, m_path, errno);
-  if (::fsync(m_fd) != 0) return detail::fail(error, m_path, errno);
+  if (::ftruncate(m_fd.get(), m_length) != 0) return detail::fail(error, m_path, errno);
+  if (::fsync(m_fd.get()) != 0) return detail::fail(error, m_path, errno);
   return true;
 }
 
@@ -483,7 +440,7 @@ off_t LengthMark::currentLength() const {
 
 FileIdentity LengthMark::identity() const {
   struct stat st {};
-  if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return {};
+  if (!m_fd.valid() || ::fstat(m_fd.get(), &st) != 0) return {};
   return {st.st_dev, st.st_ino, static_cast<mode_t>(st.st_mode & 07777)};
 }
 

@@ -165,7 +165,7 @@ class Session {
   static constexpr size_t kMaxTreeBytes = size_t{16} << 20;
 
   explicit Session(bool forWrite) : m_path(Registry::storePath()) {
-    if (forWrite) detail::makeFolders(m_path);
+    if (forWrite) detail::makeFoldersOnTheWayTo(m_path);
     const std::string lockPath = m_path + ".lock";
     // Never through a symbolic link: a planted link must not make us create the file it names.
     FileError lockFailure;

@@ -139,8 +139,8 @@ TEST(AtomicFile, ATemporaryLeftByAKilledSaveGoesAtTheNextSave) {
     basekit::testing::setStepHook([](std::string_view step) {
       if (step == "written") _exit(0);
     });
-    replaceFileAtomically(f, "torn away");
-    _exit(1);  // the hook did not fire
+    (void)replaceFileAtomically(f, "torn away");  // never returns: the hook ends the child
+    _exit(1);                                     // the hook did not fire
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

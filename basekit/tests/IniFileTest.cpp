@@ -16,7 +16,7 @@ using namespace std::string_literals;
 namespace {
 std::string slurp(const std::string& p) {
   std::string s;
-  readWholeFile(p, s);
+  (void)readWholeFile(p, s);  // a file that cannot be read reads as empty
   return s;
 }
 // A UTF-16LE file with its BOM, from ASCII and Latin-1 text given as UTF-8.

@@ -20,7 +20,7 @@ namespace {
 
 std::string contents(const std::string& path) {
   std::string out;
-  readWholeFile(path, out);
+  (void)readWholeFile(path, out);  // a file that cannot be read reads as empty
   return out;
 }
 
@@ -376,4 +376,122 @@ TEST(LockFile, HoldsItsLockUntilItLetsGo) {
   }
   LockFile after;  // every holder above has ended
   EXPECT_EQ(after.lock(path, M::Exclusive, W::No), R::Locked);
+}
+
+namespace {
+// The descriptors this process has open now.
+size_t openDescriptors() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++n;
+  return n;
+}
+bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+}  // namespace
+
+// One close for every descriptor: the holder's end or a reset closes it, a move or a release
+// hands it on unclosed, and a close tells the system's answer once.
+TEST(OwnedDescriptor, ClosesOnceAndHandsOnWhatItHolds) {
+  const int first = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(first, 0);
+  int second = -1;
+  {
+    OwnedDescriptor held(first);
+    OwnedDescriptor moved(std::move(held));
+    EXPECT_FALSE(held.valid());
+    EXPECT_EQ(moved.get(), first);
+    EXPECT_TRUE(isOpen(first));
+    second = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(second, 0);
+    moved.reset(second);
+    EXPECT_FALSE(isOpen(first));
+    EXPECT_TRUE(isOpen(second));
+    OwnedDescriptor other;
+    other = std::move(moved);
+    EXPECT_TRUE(isOpen(second));
+  }
+  EXPECT_FALSE(isOpen(second));
+
+  const int third = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(third, 0);
+  OwnedDescriptor released(third);
+  EXPECT_EQ(released.release(), third);
+  EXPECT_FALSE(released.valid());
+  EXPECT_TRUE(isOpen(third));
+  OwnedDescriptor closing(third);
+  EXPECT_EQ(closing.close(), 0);
+  EXPECT_FALSE(closing.valid());
+  EXPECT_FALSE(isOpen(third));
+  EXPECT_EQ(closing.close(), 0) << "nothing held, nothing to close";
+  OwnedDescriptor stale(third);  // already closed: the system's refusal is told
+  EXPECT_EQ(stale.close(), EBADF);
+}
+
+// Every refusal of the layer, and every object that ends or takes another file's place, leaves
+// no descriptor open behind it.
+TEST(OwnedDescriptor, NoRefusalLeavesADescriptorOpen) {
+  TempDir d;
+  const std::string fifo = d.file("CONSOLE.MIR");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string file = d.file("R1.MIR");
+  ASSERT_TRUE(replaceFileAtomically(file, "line\r\n"));
+  const std::string second = d.file("R2.MIR");
+  ASSERT_TRUE(replaceFileAtomically(second, "x"));
+  const std::string twoNames = d.file("TWO.MIR");
+  ASSERT_EQ(::link(second.c_str(), twoNames.c_str()), 0);
+  const std::string link = d.file("LINK.MIR");
+  ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+  using M = LockFile::Mode;
+  using W = LockFile::Wait;
+  using R = LockFile::Result;
+
+  const size_t before = openDescriptors();
+  {
+    ReadingFile r;
+    EXPECT_FALSE(r.open(fifo));
+    EXPECT_FALSE(r.open(file, 2));
+    EXPECT_FALSE(r.open(d.path));
+    EXPECT_FALSE(r.open(link));
+    PlainFile p;
+    EXPECT_FALSE(p.open(fifo));
+    EXPECT_FALSE(p.open(twoNames));
+    EXPECT_FALSE(p.open(link));
+    EXPECT_FALSE(touchPlainFile(twoNames));
+    LockFile lock;
+    EXPECT_EQ(lock.lock(twoNames, M::Exclusive, W::No), R::Failed);
+    EXPECT_EQ(lock.lock(fifo, M::Exclusive, W::No), R::Failed);
+    LockFile holder;
+    ASSERT_EQ(holder.lock(d.file("VELTA.LCK"), M::Exclusive, W::No), R::Locked);
+    EXPECT_EQ(lock.lock(d.file("VELTA.LCK"), M::Exclusive, W::No), R::Held);
+    LengthMark mark;
+    EXPECT_FALSE(mark.mark(PlainFile{}));
+    EXPECT_FALSE(replaceFileAtomically(link, "y"));
+    EXPECT_FALSE(replaceFileAtomically(twoNames, "y"));
+    EXPECT_FALSE(syncFolder(d.file("none")));
+  }
+  EXPECT_EQ(openDescriptors(), before) << "a refusal left a descriptor open";
+  {
+    // An open object that is opened again, marked again, moved onto or locked again gives up the
+    // descriptor it held.
+    ReadingFile r;
+    ASSERT_TRUE(r.open(file));
+    ASSERT_TRUE(r.open(file));
+    PlainFile p;
+    ASSERT_TRUE(p.open(file));
+    LengthMark mark;
+    ASSERT_TRUE(mark.mark(p));
+    ASSERT_TRUE(mark.mark(p));
+    LengthMark movedMark;
+    movedMark = std::move(mark);
+    ASSERT_TRUE(p.open(file));
+    PlainFile q;
+    ASSERT_TRUE(q.open(d.file("R3.MIR")));
+    p = std::move(q);
+    PlainFile taken(std::move(p));
+    LockFile lock;
+    ASSERT_EQ(lock.lock(d.file("VELTA.LCK"), M::Shared, W::No), R::Locked);
+    ASSERT_EQ(lock.lock(d.file("VELTA.LCK"), M::Shared, W::No), R::Locked);
+    EXPECT_EQ(openDescriptors(), before + 4);  // r, movedMark, taken and lock
+  }
+  EXPECT_EQ(openDescriptors(), before);
 }

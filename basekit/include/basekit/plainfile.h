@@ -63,6 +63,37 @@ struct FileIdentity {
   mode_t mode = 0;
 };
 
+// A descriptor and its one close. Every descriptor the layer holds, a call's own as an object's,
+// is kept in one of these: its holder's end (a return on a failure path too) closes it, and a
+// move hands it on, so none is closed by hand and none is left open.
+class OwnedDescriptor {
+ public:
+  OwnedDescriptor() = default;
+  explicit OwnedDescriptor(int fd) noexcept : m_fd(fd) {}
+  ~OwnedDescriptor() { reset(); }
+  OwnedDescriptor(OwnedDescriptor&& other) noexcept : m_fd(other.release()) {}
+  OwnedDescriptor& operator=(OwnedDescriptor&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  OwnedDescriptor(const OwnedDescriptor&) = delete;
+  OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+
+  [[nodiscard]] int get() const { return m_fd; }
+  [[nodiscard]] bool valid() const { return m_fd >= 0; }
+  // Closes the descriptor held (when one is) and holds fd instead. A failure of that close is
+  // not told: this is the close of a descriptor whose writes, if any, no longer count.
+  void reset(int fd = -1) noexcept;
+  // Hands the descriptor over to the caller, who closes it; none is held afterwards.
+  [[nodiscard]] int release() noexcept;
+  // Closes now: 0, or the system's error number when it reports a failure (of the last writes).
+  // None is held afterwards either way.
+  [[nodiscard]] int close() noexcept;
+
+ private:
+  int m_fd = -1;
+};
+
 // A data file opened for reading. open() refuses with *error telling the cases apart: missing(),
 // SymbolicLink, EISDIR a folder, NotPlainFile any other thing that is no plain file, TooLarge
 // larger than maxBytes; anything else a file that is there but cannot be opened. Every call of
@@ -70,12 +101,11 @@ struct FileIdentity {
 class ReadingFile {
  public:
   ReadingFile() = default;
-  ~ReadingFile();
   ReadingFile(const ReadingFile&) = delete;
   ReadingFile& operator=(const ReadingFile&) = delete;
 
-  bool open(const std::string& path, size_t maxBytes = SIZE_MAX, FileError* error = nullptr,
-            Follow follow = Follow::Never);
+  [[nodiscard]] bool open(const std::string& path, size_t maxBytes = SIZE_MAX,
+                          FileError* error = nullptr, Follow follow = Follow::Never);
   void close();
 
   enum class Line {
@@ -85,22 +115,22 @@ class ReadingFile {
     Failed,   // a read error; *error tells it
   };
   // The next line of at most maxLine bytes: memory follows the line, never the file.
-  Line readLine(std::string& line, size_t maxLine, FileError* error = nullptr);
+  [[nodiscard]] Line readLine(std::string& line, size_t maxLine, FileError* error = nullptr);
   // The whole file from its start into out (at most the open's maxBytes: a file that grew past
   // them is refused as TooLarge). False with *error the cause; out is empty after a
   // failure. The line position is not moved.
-  bool readAll(std::string& out, FileError* error = nullptr) const;
+  [[nodiscard]] bool readAll(std::string& out, FileError* error = nullptr) const;
   // The last bytes of the file, at most maxBytes of them, from a whole line on (the partial line
   // they start in is passed over, unless the file starts within them). For a file too large to
   // read whole whose end is what counts (a console trim keeps its last lines).
-  bool readTail(std::string& out, size_t maxBytes, FileError* error = nullptr) const;
+  [[nodiscard]] bool readTail(std::string& out, size_t maxBytes, FileError* error = nullptr) const;
   // Goes to byte offset (the next readLine starts there).
-  bool seek(off_t offset);
+  [[nodiscard]] bool seek(off_t offset);
   // Offset of the next byte readLine would take.
   off_t offset() const { return m_offset; }
 
-  bool isOpen() const { return m_fd >= 0; }
-  int fd() const { return m_fd; }
+  bool isOpen() const { return m_fd.valid(); }
+  int fd() const { return m_fd.get(); }
   // From the descriptor's fstat at open.
   off_t size() const { return m_size; }
   mode_t mode() const { return m_mode; }
@@ -111,7 +141,7 @@ class ReadingFile {
 
  private:
   bool fill(int& err);
-  int m_fd = -1;
+  OwnedDescriptor m_fd;
   off_t m_size = 0;
   mode_t m_mode = 0;
   nlink_t m_links = 0;
@@ -125,9 +155,9 @@ class ReadingFile {
 class PlainFile {
  public:
   PlainFile() = default;
-  ~PlainFile();  // closes without syncing (the failure path)
-  PlainFile(PlainFile&& other) noexcept;
-  PlainFile& operator=(PlainFile&& other) noexcept;
+  ~PlainFile() = default;  // closes without syncing (the failure path)
+  PlainFile(PlainFile&& other) noexcept = default;
+  PlainFile& operator=(PlainFile&& other) noexcept = default;
   PlainFile(const PlainFile&) = delete;
   PlainFile& operator=(const PlainFile&) = delete;
 
@@ -136,33 +166,35 @@ class PlainFile {
   // link in the last component is refused (SymbolicLink), a plain file with a second name
   // (SecondName), and anything else (a FIFO with or without a reader, a device, a socket)
   // is NotPlainFile. Failures here and below are handed back in *error.
-  bool open(const std::string& path, mode_t newFileMode = 0666, FileError* error = nullptr);
+  [[nodiscard]] bool open(const std::string& path, mode_t newFileMode = 0666,
+                          FileError* error = nullptr);
   // Appends data whole. A write that fails part-way cuts the file back to its length before
   // this call; false with the reason.
-  bool append(std::string_view data, FileError* error = nullptr);
+  [[nodiscard]] bool append(std::string_view data, FileError* error = nullptr);
   // Sets the file's length (a torn tail dropped before an append).
-  bool truncate(off_t length, FileError* error = nullptr);
+  [[nodiscard]] bool truncate(off_t length, FileError* error = nullptr);
   // Current length of the file; -1 when it cannot be told.
-  off_t size() const;
-  bool sync(FileError* error = nullptr);
+  [[nodiscard]] off_t size() const;
+  [[nodiscard]] bool sync(FileError* error = nullptr);
   // Closes; false when the system reports a failure of the last writes.
-  bool close(FileError* error = nullptr);
+  [[nodiscard]] bool close(FileError* error = nullptr);
 
-  bool isOpen() const { return m_fd >= 0; }
+  bool isOpen() const { return m_fd.valid(); }
   // True when open() made the file (its folder entry is not on disk until the folder is synced).
   bool created() const { return m_created; }
-  int fd() const { return m_fd; }
+  int fd() const { return m_fd.get(); }
   const std::string& path() const { return m_path; }
 
  private:
-  int m_fd = -1;
+  OwnedDescriptor m_fd;
   bool m_created = false;
   std::string m_path;
 };
 
 // Creates path as an empty file when it is missing; an existing file is left as it is. Refuses
 // a symbolic link like PlainFile::open.
-bool touchPlainFile(const std::string& path, FileError* error = nullptr, mode_t newFileMode = 0666);
+[[nodiscard]] bool touchPlainFile(const std::string& path, FileError* error = nullptr,
+                                  mode_t newFileMode = 0666);
 
 // A file that only ever serves as a lock (flock), and the lock on it: opened read-write
 // (created 0644 less the umask when missing), never through a symbolic link, never blocking,
@@ -180,28 +212,28 @@ class LockFile {
     Failed,  // the file could not be opened or locked: *error tells why
   };
   LockFile() = default;
-  ~LockFile() { unlock(); }
   LockFile(const LockFile&) = delete;
   LockFile& operator=(const LockFile&) = delete;
 
-  Result lock(const std::string& path, Mode mode, Wait wait, FileError* error = nullptr);
+  [[nodiscard]] Result lock(const std::string& path, Mode mode, Wait wait,
+                            FileError* error = nullptr);
   void unlock();
-  bool locked() const { return m_fd >= 0; }
+  bool locked() const { return m_fd.valid(); }
 
  private:
-  int m_fd = -1;
+  OwnedDescriptor m_fd;  // the lock goes with the descriptor
 };
 
 // Removes the name path (a link itself, never what it names). False with *error the cause.
-bool removeFile(const std::string& path, FileError* error = nullptr);
+[[nodiscard]] bool removeFile(const std::string& path, FileError* error = nullptr);
 
 // Makes the folder path with the folders on its way that are missing (mode 0755 before the
 // umask); a folder already there is fine. False with *error the cause (one that is no folder
 // under a name on the way: ENOTDIR or EEXIST).
-bool makeFolders(const std::string& path, FileError* error = nullptr);
+[[nodiscard]] bool makeFolders(const std::string& path, FileError* error = nullptr);
 
 // Flushes a folder's entries to disk (after a file was created or renamed in it).
-bool syncFolder(const std::string& folder, FileError* error = nullptr);
+[[nodiscard]] bool syncFolder(const std::string& folder, FileError* error = nullptr);
 
 // The length a file opened for appending had when it was marked, and the means to cut that very
 // file back to it when the appends that follow must be undone as a whole. The mark holds a
@@ -210,19 +242,18 @@ bool syncFolder(const std::string& folder, FileError* error = nullptr);
 class LengthMark {
  public:
   LengthMark() = default;
-  ~LengthMark();
-  LengthMark(LengthMark&& other) noexcept;
-  LengthMark& operator=(LengthMark&& other) noexcept;
+  LengthMark(LengthMark&& other) noexcept = default;
+  LengthMark& operator=(LengthMark&& other) noexcept = default;
   LengthMark(const LengthMark&) = delete;
   LengthMark& operator=(const LengthMark&) = delete;
 
   // Marks the open `file` at its present length. False with the reason.
-  bool mark(const PlainFile& file, FileError* error = nullptr);
+  [[nodiscard]] bool mark(const PlainFile& file, FileError* error = nullptr);
   // Cuts the file back to the marked length (a file no longer than that is left alone) and syncs
   // it. False with the reason.
-  bool cutBack(FileError* error = nullptr);
+  [[nodiscard]] bool cutBack(FileError* error = nullptr);
 
-  bool isMarked() const { return m_fd >= 0; }
+  bool isMarked() const { return m_fd.valid(); }
   off_t length() const { return m_length; }
   // The marked file's length now; -1 when it cannot be told.
   off_t currentLength() const;
@@ -231,7 +262,7 @@ class LengthMark {
   const std::string& path() const { return m_path; }
 
  private:
-  int m_fd = -1;
+  OwnedDescriptor m_fd;
   off_t m_length = 0;
   std::string m_path;
 };
