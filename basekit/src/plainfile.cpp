@@ -434,7 +434,7 @@ bool LengthMark::cutBack(FileError* error) {
 
 off_t LengthMark::currentLength() const {
   struct stat st {};
-  if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return -1;
+  if (!m_fd.valid() || ::fstat(m_fd.get(), &st) != 0) return -1;
   return st.st_size;
 }
 
