@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string punch(reinterpret_cast<const char*>(data) + 1, size - 1);
   static const char* const kDates[] = {"dd\\/mm\\/YYYY", "YYYYmmdd", "mm/dd/yy"};
   for (int16_t kind : {1, 2}) {
-    clsRegistro r(&cfg);
+    clsRegistro r(cfg);
     r.parseTarjeta(punch, kind);
     r.parseFecha(punch);
     r.parseHora(punch);

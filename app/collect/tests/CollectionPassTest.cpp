@@ -12,11 +12,11 @@
 #include "core/Globals.h"
 #include "core/MessagesExtra.h"
 #include "core/Release.h"
-#include "testsupport/StoreWriters.h"
 #include "testsupport/AppTestSupport.h"
 #include "testsupport/ClockSimFixture.h"
 #include "testsupport/LinkRelay.h"
 #include "testsupport/PlantedLink.h"
+#include "testsupport/StoreWriters.h"
 
 #include <basekit/codepage.h>
 #include <basekit/plainfile.h>

@@ -10,8 +10,8 @@
 #include "core/ClsUsers.h"
 #include "core/Globals.h"
 #include "core/Release.h"
-#include "testsupport/StoreWriters.h"
 #include "testsupport/AppTestSupport.h"
+#include "testsupport/StoreWriters.h"
 
 #include <clocklink/ClsMirsol.h>
 #include <clocklink/ClsModem.h>

@@ -6,8 +6,8 @@
 #include "core/ClsListaRelojes.h"
 #include "core/Globals.h"
 #include "core/Release.h"
-#include "testsupport/StoreWriters.h"
 #include "testsupport/ClockSimFixture.h"
+#include "testsupport/StoreWriters.h"
 #include "testsupport/widgets/WidgetTestSupport.h"
 
 #include <clocklink/ClsMirsol.h>

@@ -10,8 +10,8 @@
 #include "core/InstanceLock.h"
 #include "core/Messages.h"
 #include "core/MessagesExtra.h"
-#include "testsupport/StoreWriters.h"
 #include "testsupport/PeerProcess.h"
+#include "testsupport/StoreWriters.h"
 #include "testsupport/widgets/WidgetTestSupport.h"
 
 #include <basekit/codepage.h>

@@ -4,8 +4,8 @@
 #include "core/Basic.h"
 #include "core/Messages.h"
 #include "core/MessagesExtra.h"
-#include "testsupport/StoreWriters.h"
 #include "testsupport/PeerProcess.h"
+#include "testsupport/StoreWriters.h"
 #include "testsupport/widgets/WidgetTestSupport.h"
 
 #include <basekit/codepage.h>

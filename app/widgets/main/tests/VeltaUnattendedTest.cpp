@@ -10,10 +10,10 @@
 #include "core/InstanceLock.h"
 #include "core/Messages.h"
 #include "core/MessagesExtra.h"
-#include "testsupport/StoreWriters.h"
 #include "testsupport/AppTestSupport.h"
 #include "testsupport/ClockSimFixture.h"
 #include "testsupport/PeerProcess.h"
+#include "testsupport/StoreWriters.h"
 #include "testsupport/WaitFor.h"
 
 #include <basekit/codepage.h>
