@@ -10,6 +10,7 @@
 // same road as every refusal; one reached whose Qt platform cannot be loaded is started
 // without, as if no display were named, and the log-in start says so. Such a start keeps its
 // caches out of the data folder (settleUnattendedCache).
+#include "collect/ConverterLink.h"
 #include "collect/RunContext.h"
 #include "core/InstanceLock.h"
 #include "core/MessagesExtra.h"
@@ -86,14 +87,17 @@ int main(int argc, char** argv) {
   // shutdown frees them, and whatever is left goes when main returns.
   ProgramObjects objects;
   clocklink::setEventPump([] { QCoreApplication::processEvents(); });
-  // The run context of the windows that run exchanges: built once, as soon as start-up has
-  // made the objects (before the automatic run or the main window).
+  // The program's binding to the converter add-in, carried by the run context of the windows
+  // that run exchanges: built once, as soon as start-up has made the objects (before the
+  // automatic run or the main window).
+  collect::ConverterLink converter;
   std::optional<RunContext> context;
-  auto buildContext = [&context, &objects] {
+  auto buildContext = [&context, &objects, &converter] {
     if (context) return;
-    if (std::optional<RunContext> built = collect::programContext(objects)) context.emplace(*built);
+    if (std::optional<RunContext> built = collect::programContext(objects, converter))
+      context.emplace(*built);
   };
-  WindowOpeners& openers = windowOpeners(objects);
+  WindowOpeners openers;
   registerOpeners(objects, openers, context);
 
   std::unique_ptr<FormP> mainWindow;

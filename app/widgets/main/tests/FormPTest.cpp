@@ -5,6 +5,7 @@
 #include "FComm.h"
 #include "collect/ConverterLink.h"
 #include "collect/RunContext.h"
+#include "collect/testing/Hooks.h"
 #include "core/ClsAuditoria.h"
 #include "core/ClsCfgFile.h"
 #include "core/ClsListaRelojes.h"
@@ -443,7 +444,7 @@ TEST_F(FormPTest, WorksOverTheHandedContext) {
                       handed,
                       *gModem,
                       "/elsewhere/",
-                      collect::ConverterLink::program(apptest::objects()),
+                      collect::testing::programConverter(apptest::objects()),
                       apptest::objects().liveness()};
   };
   open("ADMIN", "[COMMON]\r\nRELOJACTIVO=2\r\n", context);

@@ -4,6 +4,7 @@
 // seams; each window opened is closed as soon as it shows.
 #include "widgets/main/ProgramWindows.h"
 
+#include "collect/testing/Hooks.h"
 #include "core/ClsCfgFile.h"
 #include "core/ClsListaRelojes.h"
 #include "core/ClsUsers.h"
@@ -103,7 +104,7 @@ class ProgramWindowsTest : public ::testing::Test {
     (void)apptest::objects().createStartupObjects();
     ASSERT_TRUE(gUsers->FindUser("ADMIN", "3"));
     // As the program does: one run context, built once the objects are there.
-    if (std::optional<RunContext> built = collect::programContext(apptest::objects()))
+    if (std::optional<RunContext> built = collect::testing::programContext(apptest::objects()))
       context.emplace(*built);
     registerOpeners(apptest::objects(), openers, context);
   }
