@@ -97,11 +97,14 @@ int main(int argc, char** argv) {
     if (std::optional<RunContext> built = collect::programContext(objects, converter))
       context.emplace(*built);
   };
+  // The clock windows' shared state (the main window, the run open, the busy count, the
+  // pictures) for the windows of this owner; they learn it is gone by the owner's liveness.
+  ClockWindowsState windows;
   WindowOpeners openers;
-  registerOpeners(objects, openers, context);
+  registerOpeners(objects, windows, openers, context);
 
   std::unique_ptr<FormP> mainWindow;
-  const StopSignals stopSignals(objects, [&mainWindow] { return mainWindow.get(); });
+  const StopSignals stopSignals(objects, windows, [&mainWindow] { return mainWindow.get(); });
 
   InstanceLock lock;
   StartupHooks hooks;
@@ -117,16 +120,16 @@ int main(int argc, char** argv) {
   }
   bool programEnd = false;  // the automatic run asked for the program's end
   if (openers.fAuto) {
-    hooks.openAuto = [&buildContext, &context, &objects, &programEnd] {
+    hooks.openAuto = [&buildContext, &context, &objects, &windows, &programEnd] {
       buildContext();
-      programEnd = openAutomaticRun(objects, nullptr, context);
+      programEnd = openAutomaticRun(objects, windows, nullptr, context);
     };
   }
-  hooks.showMain = [&mainWindow, &buildContext, &context, &objects, &openers, &programEnd,
+  hooks.showMain = [&mainWindow, &buildContext, &context, &objects, &windows, &openers, &programEnd,
                     noDisplay] {
     if (programEnd) return;
     buildContext();
-    mainWindow = std::make_unique<FormP>(openers, context, &objects);
+    mainWindow = std::make_unique<FormP>(openers, context, &objects, windows);
     mainWindow->setUnattendedClose(noDisplay);
     mainWindow->show();
   };

@@ -28,9 +28,9 @@ QCoreApplication* widgetApplication(int& argc, char** argv) {
 
 std::optional<RunContext> runContext() { return collect::testing::programContext(objects()); }
 
-SharedWindowState windowState() {
-  return SharedWindowState(objects().layer<ClockWindowsState>(), objects().liveness());
-}
+ClockWindowsState& clockWindows() { return ownerState<ClockWindowsState>(); }
+
+SharedWindowState windowState() { return SharedWindowState(clockWindows(), objects().liveness()); }
 
 WindowContext windowContext() { return windowContext(runContext()); }
 

@@ -107,7 +107,7 @@ class FormPTest : public ::testing::Test {
       EXPECT_TRUE(gUsers->FindUser(user, psw.at(user)));
     }
     form = std::make_unique<FormP>(openers, context ? context() : apptest::runContext(),
-                                   &apptest::objects());
+                                   &apptest::objects(), apptest::clockWindows());
     // No event loop to end here: the granted close runs the program's shutdown at once.
     QObject::connect(form.get(), &FormP::shutdownDue, form.get(),
                      [this] { shutdownProgram(*form, apptest::objects()); });

@@ -106,7 +106,7 @@ class ProgramWindowsTest : public ::testing::Test {
     // As the program does: one run context, built once the objects are there.
     if (std::optional<RunContext> built = collect::testing::programContext(apptest::objects()))
       context.emplace(*built);
-    registerOpeners(apptest::objects(), openers, context);
+    registerOpeners(apptest::objects(), apptest::clockWindows(), openers, context);
   }
   void TearDown() override {
     form.reset();
@@ -135,7 +135,8 @@ TEST_F(ProgramWindowsTest, EveryCommandOpensItsWindow) {
       if (!c.reachesClockAsItOpens) real(parent);
     };
   }
-  form = std::make_unique<FormP>(openers, apptest::runContext(), &apptest::objects());
+  form = std::make_unique<FormP>(openers, apptest::runContext(), &apptest::objects(),
+                                 apptest::clockWindows());
   form->show();
 
   // Every command of the window is either one of its own or in the table.
