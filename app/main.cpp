@@ -10,6 +10,7 @@
 // same road as every refusal; one reached whose Qt platform cannot be loaded is started
 // without, as if no display were named, and the log-in start says so. Such a start keeps its
 // caches out of the data folder (settleUnattendedCache).
+#include "collect/ConverterLink.h"
 #include "collect/RunContext.h"
 #include "core/InstanceLock.h"
 #include "core/MessagesExtra.h"
@@ -86,18 +87,24 @@ int main(int argc, char** argv) {
   // shutdown frees them, and whatever is left goes when main returns.
   ProgramObjects objects;
   clocklink::setEventPump([] { QCoreApplication::processEvents(); });
-  // The run context of the windows that run exchanges: built once, as soon as start-up has
-  // made the objects (before the automatic run or the main window).
+  // The program's binding to the converter add-in, carried by the run context of the windows
+  // that run exchanges: built once, as soon as start-up has made the objects (before the
+  // automatic run or the main window).
+  collect::ConverterLink converter;
   std::optional<RunContext> context;
-  auto buildContext = [&context, &objects] {
+  auto buildContext = [&context, &objects, &converter] {
     if (context) return;
-    if (std::optional<RunContext> built = collect::programContext(objects)) context.emplace(*built);
+    if (std::optional<RunContext> built = collect::programContext(objects, converter))
+      context.emplace(*built);
   };
-  WindowOpeners& openers = windowOpeners(objects);
-  registerOpeners(objects, openers, context);
+  // The clock windows' shared state (the main window, the run open, the busy count, the
+  // pictures) for the windows of this owner; they learn it is gone by the owner's liveness.
+  ClockWindowsState windows;
+  WindowOpeners openers;
+  registerOpeners(objects, windows, openers, context);
 
   std::unique_ptr<FormP> mainWindow;
-  const StopSignals stopSignals(objects, [&mainWindow] { return mainWindow.get(); });
+  const StopSignals stopSignals(objects, windows, [&mainWindow] { return mainWindow.get(); });
 
   InstanceLock lock;
   StartupHooks hooks;
@@ -113,16 +120,16 @@ int main(int argc, char** argv) {
   }
   bool programEnd = false;  // the automatic run asked for the program's end
   if (openers.fAuto) {
-    hooks.openAuto = [&buildContext, &context, &objects, &programEnd] {
+    hooks.openAuto = [&buildContext, &context, &objects, &windows, &programEnd] {
       buildContext();
-      programEnd = openAutomaticRun(objects, nullptr, context);
+      programEnd = openAutomaticRun(objects, windows, nullptr, context);
     };
   }
-  hooks.showMain = [&mainWindow, &buildContext, &context, &objects, &openers, &programEnd,
+  hooks.showMain = [&mainWindow, &buildContext, &context, &objects, &windows, &openers, &programEnd,
                     noDisplay] {
     if (programEnd) return;
     buildContext();
-    mainWindow = std::make_unique<FormP>(openers, context, &objects);
+    mainWindow = std::make_unique<FormP>(openers, context, &objects, windows);
     mainWindow->setUnattendedClose(noDisplay);
     mainWindow->show();
   };

@@ -1,12 +1,10 @@
 #include "collect/ConverterLink.h"
 
 #include "core/MessagesExtra.h"
-#include "core/ProgramObjects.h"
 
 #include <cstddef>
 #include <dlfcn.h>
 #include <link.h>
-#include <memory>
 #include <sys/stat.h>
 #include <vector>
 
@@ -77,10 +75,6 @@ bool ConverterLink::convert(const std::string& in, const std::string& out, int32
   // The third text is not read by the add-in; the program has always passed a blank.
   result = reinterpret_cast<QCvtFunction>(m_qcvt)(in.c_str(), out.c_str(), " ");
   return true;
-}
-
-ConverterLink& ConverterLink::program(ProgramObjects& owner) {
-  return *owner.layer<CollectState>().link;
 }
 
 }  // namespace collect

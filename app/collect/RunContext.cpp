@@ -1,6 +1,5 @@
 #include "collect/RunContext.h"
 
-#include "collect/ConverterLink.h"
 #include "core/ClsListaRelojes.h"
 #include "core/ProgramObjects.h"
 
@@ -12,12 +11,11 @@ CollectContext downloadContext(const RunContext& run, ClockOps& clock) {
       0,     {}};
 }
 
-std::optional<RunContext> programContext(ProgramObjects& owner) {
+std::optional<RunContext> programContext(ProgramObjects& owner, Converter& converter) {
   if (!owner.settings() || !owner.clocks() || !owner.mirsol() || !owner.modem())
     return std::nullopt;
-  return RunContext{*owner.settings(), *owner.clocks(),    *owner.mirsol(),
-                    *owner.modem(),    owner.dataFolder(), ConverterLink::program(owner),
-                    owner.liveness()};
+  return RunContext{*owner.settings(),  *owner.clocks(), *owner.mirsol(), *owner.modem(),
+                    owner.dataFolder(), converter,       owner.liveness()};
 }
 
 }  // namespace collect

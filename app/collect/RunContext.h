@@ -14,7 +14,8 @@ namespace collect {
 CollectContext downloadContext(const RunContext& run, ClockOps& clock);
 
 // Over the objects of `owner` (the settings, clock list, clock and modem objects), its data
-// folder and its converter binding; none while start-up has not created them all.
-std::optional<RunContext> programContext(ProgramObjects& owner);
+// folder and `converter` (the program's binding, which must outlive the context); none while
+// start-up has not created them all.
+std::optional<RunContext> programContext(ProgramObjects& owner, Converter& converter);
 
 }  // namespace collect

@@ -96,27 +96,6 @@ int16_t& ProgramObjects::runMode() { return m_values->runMode; }
 EditorHooks& ProgramObjects::editorHooks() { return m_values->editorHooks; }
 InstalledQtTranslators& ProgramObjects::qtTranslators() { return m_values->qtTranslators; }
 
-void* ProgramObjects::findLayer(std::type_index type) const {
-  for (const Layer& l : m_layers)
-    if (l.type == type) return l.state;
-  return nullptr;
-}
-
-void* ProgramObjects::addLayer(std::type_index type, void* state, void (*free)(void*)) {
-  m_layers.push_back(Layer{type, state, free});
-  return state;
-}
-
-void ProgramObjects::releaseLayers() {
-  // Taken out first: a state that reaches another layer while it goes finds a fresh one, which
-  // goes too, never one half freed.
-  while (!m_layers.empty()) {
-    const Layer last = m_layers.back();
-    m_layers.pop_back();
-    last.free(last.state);
-  }
-}
-
 ClsCfgFile& ProgramObjects::createSettings() {
   useMessageLanguage(nullptr);  // never the field of settings about to go
   ClsCfgFile& cfg = bind(m_cfgFile, gCfgFile);
@@ -167,7 +146,6 @@ void ProgramObjects::release() {
   drop(m_users, gUsers);
   if (m_auditoria) m_auditoria->users = nullptr;
   drop(m_auditoria, gAuditoria);
-  releaseLayers();
   // The values last, so nothing above finds them gone while it is freed.
   unbindValues();
   m_values.reset();

@@ -12,19 +12,20 @@
 //   names bound to the owner's members from its making to its end, see OwnedValue in
 //   Globals.h);
 // - the stores' editor hooks (editorHooks()) and Qt's translators installed on the
-//   application (QtTranslations.h);
-// - one state object for each layer above the core (layer<T>(): the clock windows', the main
-//   window's, the collection's), which the core cannot name.
+//   application (QtTranslations.h).
 //
 // release() frees, in this order: the objects in the main window's order (clock object, clock
-// list, modem, settings, users, audit log); the layers' states, the last made first; then the
-// values, the editor hooks and the translators go back to a fresh start (the translators are
-// taken off the application). A new owner starts as a released one.
+// list, modem, settings, users, audit log); then the values, the editor hooks and the translators
+// go back to a fresh start (the translators are taken off the application). A new owner starts as a
+// released one.
 //
 // Not here, on purpose: the stop signals' pipe (written by an asynchronous signal handler, so
 // a plain global), the constant tables built once (the message texts, the clock editor's row
 // lists, the code pages), the test seams of the windows and the collection (answer queues and
-// hooks that tests set), and the libraries' own state below the program (clocklink, basekit).
+// hooks that tests set), the libraries' own state below the program (clocklink, basekit), and
+// the states of the layers above the core, which main holds beside the owner and hands on (the
+// converter binding in the run context, the window openers, the clock windows' state); those
+// learn the objects are gone through liveness().
 #pragma once
 
 #include "core/StoreEditors.h"
@@ -34,7 +35,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 class ClsCfgFile;
@@ -92,13 +92,6 @@ class ProgramObjects {
   // Qt's translators installed on the application now (QtTranslations.h).
   InstalledQtTranslators& qtTranslators();
 
-  // The state of a layer above the core, made on first use and kept until release().
-  template <typename T>
-  T& layer() {
-    if (void* found = findLayer(typeid(T))) return *static_cast<T*>(found);
-    return *static_cast<T*>(addLayer(typeid(T), new T, [](void* p) { delete static_cast<T*>(p); }));
-  }
-
   // Frees and resets everything it owns, in the order above; every object's name is null
   // afterwards and every value is as a new owner's.
   void release();
@@ -116,14 +109,6 @@ class ProgramObjects {
   static ProgramObjects* s_live;
 
   struct Values;
-  struct Layer {
-    std::type_index type;
-    void* state;
-    void (*free)(void*);
-  };
-  void* findLayer(std::type_index type) const;
-  void* addLayer(std::type_index type, void* state, void (*free)(void*));
-  void releaseLayers();
   void bindValues();
   void unbindValues();
 
@@ -133,7 +118,6 @@ class ProgramObjects {
   std::unique_ptr<ClsCfgFile> m_cfgFile;
   std::unique_ptr<ClsUsers> m_users;
   std::unique_ptr<ClsAuditoria> m_auditoria;
-  std::vector<Layer> m_layers;  // in the order made
   std::unique_ptr<Values> m_values;
   std::shared_ptr<const int> m_alive = std::make_shared<const int>(0);
   std::shared_ptr<const int> m_life = std::make_shared<const int>(0);

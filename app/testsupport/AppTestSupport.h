@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,22 @@ void resetProgramObjects();
 ProgramObjects* liveOwner();
 // The program-wide objects of the test: the owner alive now; the test stops when there is none.
 ProgramObjects& objects();
+
+// A state the program's main holds beside its owner and hands on (the window openers, the
+// clock windows' state), held here for the owner of the test: one for objects(), a fresh one
+// once it is released or another owner is made, as the program starts with a fresh one.
+template <typename T>
+T& ownerState() {
+  static std::weak_ptr<const void> alive;
+  static std::unique_ptr<T> state;
+  const std::weak_ptr<const void> now = objects().liveness();
+  if (!state || alive.expired() || alive.owner_before(now) || now.owner_before(alive)) {
+    state.reset();
+    alive = now;
+    state = std::make_unique<T>();
+  }
+  return *state;
+}
 
 // The one fixture of the main program's tests: a fresh temporary folder made the working
 // directory and gDataFolder ("/" at the end) for the fixture's life, and the owner of the

@@ -4,6 +4,8 @@
 // TCP connect, 0.5 s between the two status reads of the opening, 0.5 s after the opening,
 // 0.5 s before clearing's status read, 2.0 s after each clock) and the CPU the pass used.
 #include "collect/CollectionPass.h"
+#include "collect/ConverterLink.h"
+#include "collect/RunContext.h"
 #include "core/ClsCfgFile.h"
 #include "core/ClsListaRelojes.h"
 #include "core/ClsLogger.h"
@@ -78,7 +80,8 @@ int main(int argc, char** argv) {
   collect::PassSeams seams;
   seams.list = &list;
   seams.logger = &logger;
-  std::optional<RunContext> ctx = collect::programContext(objects);
+  collect::ConverterLink converter;
+  std::optional<RunContext> ctx = collect::programContext(objects, converter);
   if (!ctx) return 1;
   const double cpu0 = cpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();

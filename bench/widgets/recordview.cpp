@@ -97,9 +97,9 @@ int main(int argc, char** argv) {
   qint64 maxStall = 0;
   size_t listed = 0, filtered = 0;
   {
-    const WindowContext context(
-        std::nullopt, SharedWindowState(objects.layer<ClockWindowsState>(), objects.liveness()),
-        AdminObjects::of(objects));
+    ClockWindowsState windows;
+    const WindowContext context(std::nullopt, SharedWindowState(windows, objects.liveness()),
+                                AdminObjects::of(objects));
     FVerArch window(nullptr, context);
     window.show();
     QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 #include "collect/testing/Hooks.h"
 
 #include "collect/ConverterLink.h"
+#include "collect/RunContext.h"
 #include "core/ProgramObjects.h"
 
 #include <memory>
@@ -25,6 +26,27 @@ class TestHooks final : public Hooks {
 
 TestHooks& testHooks() { return basekit::installedOnce<TestHooks>(detail::seam); }
 
+// The binding of the owner it was made for, known by that owner's liveness token: a token that
+// expired (a release, the owner's end) or another owner's asks for a fresh one.
+struct OwnerConverter {
+  std::weak_ptr<const void> alive;
+  std::unique_ptr<ConverterLink> link;
+};
+
+bool sameToken(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
+  return !a.owner_before(b) && !b.owner_before(a);
+}
+
+std::unique_ptr<ConverterLink>& ownerLink(ProgramObjects& owner) {
+  static OwnerConverter held;
+  const std::weak_ptr<const void> alive = owner.liveness();
+  if (!held.link || held.alive.expired() || !sameToken(held.alive, alive)) {
+    held.alive = alive;
+    held.link = std::make_unique<ConverterLink>();
+  }
+  return held.link;
+}
+
 }  // namespace
 
 void install(Hooks* h) { detail::seam.install(h); }
@@ -37,9 +59,15 @@ void setConsoleStepHook(std::function<void(const char* step)> hook) {
   testHooks().m_console = std::move(hook);
 }
 
+ConverterLink& programConverter(ProgramObjects& owner) { return *ownerLink(owner); }
+
+std::optional<RunContext> programContext(ProgramObjects& owner) {
+  return collect::programContext(owner, programConverter(owner));
+}
+
 void setConverterLibrary(ProgramObjects& owner, const std::string& library) {
   // The old library stays loaded (nothing unloads the add-in); only the lookup changes.
-  owner.layer<CollectState>().link =
+  ownerLink(owner) =
       std::make_unique<ConverterLink>(library.empty() ? ConverterLink::kLibrary : library);
 }
 

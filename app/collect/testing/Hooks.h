@@ -4,12 +4,19 @@
 // which only test programs (and the programs they start) link.
 #pragma once
 
+#include "core/RunContext.h"
+
 #include <basekit/TestSeam.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class ProgramObjects;
+
+namespace collect {
+class ConverterLink;
+}  // namespace collect
 
 namespace collect::testing {
 
@@ -39,8 +46,13 @@ void install(Hooks* h);
 void setStepHook(std::function<void(const char* step, int index)> hook);
 // Called with "opened" once the console's read or trim holds its descriptor. Empty to remove.
 void setConsoleStepHook(std::function<void(const char* step)> hook);
-// Another library for the program's binding (a name, or a path for a test library); the next
-// conversion binds it afresh. An empty name restores the add-in; so does the owner's release.
+// The converter binding a test hands the collection, as main hands the program's own: one for
+// `owner`, a fresh one once it is released or another owner is made.
+ConverterLink& programConverter(ProgramObjects& owner);
+// The run context over `owner` with that binding (collect::programContext).
+std::optional<RunContext> programContext(ProgramObjects& owner);
+// Another library for that binding (a name, or a path for a test library); the next conversion
+// binds it afresh. An empty name restores the add-in; so does the owner's release.
 void setConverterLibrary(ProgramObjects& owner, const std::string& library);
 
 }  // namespace collect::testing

@@ -44,7 +44,7 @@ int runPass(const std::string& folder) {
   collect::PassSeams seams;
   seams.list = &list;
   seams.logger = &logger;
-  std::optional<RunContext> ctx = collect::programContext(objects);
+  std::optional<RunContext> ctx = collect::testing::programContext(objects);
   if (!ctx) return 2;
   const collect::PassResult result = collect::PollClocks(*ctx, collect::PassMode::Automatic, seams);
   for (const auto& line : list.lines()) std::printf("%s\n", line.text.c_str());
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
                               gListaRelojes->m_TipoNumero,
                               gListaRelojes->m_Modelo,
                               *gDataFolder,
-                              collect::ConverterLink::program(objects),
+                              collect::testing::programConverter(objects),
                               1,
                               std::string("127.0.0.1:") + argv[2]};
   // As a pass downloads: what a download that does not end in a clearing wrote is taken back,

@@ -578,7 +578,7 @@ TEST_F(CollectPunchesTest, TheProgramWideRoutineUsesTheProgramObjects) {
   gListaRelojes->m_TipoNumero = 1;
   sim->setPunches({punch("1234", 1, 8, 5)});
   apptest::objects().createModem();
-  std::optional<RunContext> run = collect::programContext(apptest::objects());
+  std::optional<RunContext> run = collect::testing::programContext(apptest::objects());
   ASSERT_TRUE(run);
   collect::CollectContext ctx = collect::downloadContext(*run, *ops);
   const int16_t r =

@@ -2,6 +2,7 @@
 // and the question for an existing file decide.
 #include "collect/ManualRead.h"
 
+#include "collect/testing/Hooks.h"
 #include "core/ClsCfgFile.h"
 #include "core/Messages.h"
 #include "testsupport/AppTestSupport.h"
@@ -55,7 +56,7 @@ TEST_F(ManualReadNameTest, TheNameAndTheExistingFileDecideBeforeTheClock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
-    std::optional<RunContext> ctx = collect::programContext(apptest::objects());
+    std::optional<RunContext> ctx = collect::testing::programContext(apptest::objects());
     ASSERT_TRUE(ctx);
     VectorProgressList list;
     list.add("kept");

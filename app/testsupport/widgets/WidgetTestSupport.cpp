@@ -1,5 +1,6 @@
 #include "testsupport/widgets/WidgetTestSupport.h"
 
+#include "collect/testing/Hooks.h"
 #include "testsupport/RecordingReporter.h"
 #include "widgets/dialogs/testing/Hooks.h"
 
@@ -25,11 +26,11 @@ QCoreApplication* widgetApplication(int& argc, char** argv) {
 
 }  // namespace
 
-std::optional<RunContext> runContext() { return collect::programContext(objects()); }
+std::optional<RunContext> runContext() { return collect::testing::programContext(objects()); }
 
-SharedWindowState windowState() {
-  return SharedWindowState(objects().layer<ClockWindowsState>(), objects().liveness());
-}
+ClockWindowsState& clockWindows() { return ownerState<ClockWindowsState>(); }
+
+SharedWindowState windowState() { return SharedWindowState(clockWindows(), objects().liveness()); }
 
 WindowContext windowContext() { return windowContext(runContext()); }
 

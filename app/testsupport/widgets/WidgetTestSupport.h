@@ -26,7 +26,9 @@ bool grabNonBlank(QWidget* w, const QString& pngPath);
 // The run context over the fixture's owner (objects()), as the program hands its windows;
 // none while the objects are not all made.
 std::optional<RunContext> runContext();
-// The fixture's owner's clock windows' state, as the program hands it to its windows.
+// The clock windows' state the program's main holds beside its owner, here for objects()'s
+// (fresh after its release); windowState() hands it as the program hands it to its windows.
+ClockWindowsState& clockWindows();
 SharedWindowState windowState();
 // The context the program hands its windows, over the fixture's owner: the run context (or
 // `run`), the windows' state and the administration objects (or `admin`).

@@ -78,9 +78,9 @@ QLabel* label(const char* name, QWidget* parent) {
 }  // namespace
 
 FormP::FormP(const WindowOpeners& openers, const std::optional<RunContext>& context,
-             ProgramObjects* owner, QWidget* parent)
+             ProgramObjects* owner, ClockWindowsState& windows, QWidget* parent)
     : QMainWindow(parent),
-      HandedContext(programWindowContext(context, owner)),
+      HandedContext(programWindowContext(context, owner, windows)),
       m_openers(openers),
       m_owner(owner),
       m_ownerLife(owner ? owner->lifetime() : std::weak_ptr<const void>()) {

@@ -43,9 +43,10 @@ class FormP : public QMainWindow, public MainWindowHost, public HandedContext {
   // Builds the window and runs its start (marker files, captions, clock list, current clock,
   // enabling, level gating). The program-wide objects must exist. The window works over
   // `context` (the program's run context) while its owner holds the objects. The logged-in user,
-  // the audit log and the run mode are those of `owner` until its end.
+  // the audit log and the run mode are those of `owner` until its end; `windows` is the clock
+  // windows' state main holds beside it.
   FormP(const WindowOpeners& openers, const std::optional<RunContext>& context,
-        ProgramObjects* owner, QWidget* parent = nullptr);
+        ProgramObjects* owner, ClockWindowsState& windows, QWidget* parent = nullptr);
   ~FormP() override;
 
   // Captions and tool-tips from the message table in the current language.

@@ -31,15 +31,16 @@ void execModal(QWidget* parent, const WindowContext& context) {
 
 }  // namespace
 
-void registerOpeners(ProgramObjects& owner, WindowOpeners& openers,
+void registerOpeners(ProgramObjects& owner, ClockWindowsState& windows, WindowOpeners& openers,
                      const std::optional<RunContext>& context) {
   // The editors the stores open take the owner's pictures, as the windows' contexts do.
-  registerEditorHooks(owner.editorHooks(),
-                      [&owner] { return &programWindowState(&owner).get()->img(); });
+  registerEditorHooks(owner.editorHooks(), [&owner, &windows] {
+    return &programWindowState(&owner, windows).get()->img();
+  });
   // The context of a window opened now: the program's run context, and the owner's windows'
   // state and administration objects as they are then.
-  const auto openingContext = [&owner](const std::optional<RunContext>& run) {
-    return programWindowContext(run, &owner);
+  const auto openingContext = [&owner, &windows](const std::optional<RunContext>& run) {
+    return programWindowContext(run, &owner, windows);
   };
   openers.Fconfig = [&context, openingContext](QWidget* parent) {
     const WindowContext handed = openingContext(context);
@@ -83,25 +84,26 @@ void registerOpeners(ProgramObjects& owner, WindowOpeners& openers,
     if (!w->isVisible()) w->deleteLater();  // the line was hung up or there is no number
   };
   openers.FConsole = modal(execModal<FConsole>);
-  openers.fAuto = [&owner, &context](QWidget* parent) {
-    (void)openAutomaticRun(owner, parent, context);
+  openers.fAuto = [&owner, &windows, &context](QWidget* parent) {
+    (void)openAutomaticRun(owner, windows, parent, context);
   };
 }
 
-SharedWindowState programWindowState(ProgramObjects* owner) {
+SharedWindowState programWindowState(ProgramObjects* owner, ClockWindowsState& windows) {
   if (!owner) return {};
-  return SharedWindowState(owner->layer<ClockWindowsState>(), owner->liveness());
+  return SharedWindowState(windows, owner->liveness());
 }
 
-WindowContext programWindowContext(const std::optional<RunContext>& run, ProgramObjects* owner) {
+WindowContext programWindowContext(const std::optional<RunContext>& run, ProgramObjects* owner,
+                                   ClockWindowsState& windows) {
   if (!owner) return WindowContext(run, {});
-  return WindowContext(run, programWindowState(owner), AdminObjects::of(*owner));
+  return WindowContext(run, programWindowState(owner, windows), AdminObjects::of(*owner));
 }
 
-bool openAutomaticRun(ProgramObjects& owner, QWidget* parent,
+bool openAutomaticRun(ProgramObjects& owner, ClockWindowsState& windows, QWidget* parent,
                       const std::optional<RunContext>& context) {
   const fAuto::Program program{owner.runMode(), owner.users()};
-  fAuto w(parent, programWindowContext(context, &owner), program);
+  fAuto w(parent, programWindowContext(context, &owner, windows), program);
   w.exec();
   return w.endsProgram();
 }

@@ -16,22 +16,25 @@ class ProgramObjects;
 // every window that runs an exchange gets it. A window opened while it is still empty has no
 // objects to work over: its exchanges do nothing. Each window takes the state and objects of
 // `owner`, which outlives the openers.
-void registerOpeners(ProgramObjects& owner, WindowOpeners& openers,
+// `windows` is the clock windows' state main holds beside `owner`, which outlives the openers.
+void registerOpeners(ProgramObjects& owner, ClockWindowsState& windows, WindowOpeners& openers,
                      const std::optional<RunContext>& context);
-// The clock windows' state of `owner` as its windows are handed it; none without an owner.
-SharedWindowState programWindowState(ProgramObjects* owner);
-// The context a window is handed over `run` and the objects of `owner` (its windows' state,
-// with the main window and the pictures, and its administration objects); a context without
-// those when there is no owner.
-WindowContext programWindowContext(const std::optional<RunContext>& run, ProgramObjects* owner);
+// The clock windows' state `windows` as the windows of `owner` are handed it, live while the
+// owner holds its objects; none without an owner.
+SharedWindowState programWindowState(ProgramObjects* owner, ClockWindowsState& windows);
+// The context a window is handed over `run`, the objects of `owner` and its clock windows'
+// state `windows` (with the main window and the pictures) and its administration objects; a
+// context without those when there is no owner.
+WindowContext programWindowContext(const std::optional<RunContext>& run, ProgramObjects* owner,
+                                   ClockWindowsState& windows);
 // The openers keep a reference to `context`, since the program fills it only after they are
 // registered: a temporary (std::nullopt, a RunContext converted in the call) would leave every
 // opener holding a dangling one, so such a call does not compile.
-void registerOpeners(ProgramObjects& owner, WindowOpeners& openers,
+void registerOpeners(ProgramObjects& owner, ClockWindowsState& windows, WindowOpeners& openers,
                      const std::optional<RunContext>&& context) = delete;
 
 // The automatic run at start-up, modal over `parent`, with the run mode, the users and the
-// windows' state of `owner`: true when it asked for the program's end (start-up then ends
+// clock windows' state `windows`: true when it asked for the program's end (start-up then ends
 // without the main window).
-bool openAutomaticRun(ProgramObjects& owner, QWidget* parent,
+bool openAutomaticRun(ProgramObjects& owner, ClockWindowsState& windows, QWidget* parent,
                       const std::optional<RunContext>& context);

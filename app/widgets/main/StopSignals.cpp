@@ -33,8 +33,9 @@ void setHandlers(void (*handler)(int)) {
 
 }  // namespace
 
-StopSignals::StopSignals(ProgramObjects& owner, std::function<FormP*()> mainWindow)
-    : m_owner(owner), m_mainWindow(std::move(mainWindow)) {
+StopSignals::StopSignals(ProgramObjects& owner, ClockWindowsState& windows,
+                         std::function<FormP*()> mainWindow)
+    : m_owner(owner), m_windows(windows), m_mainWindow(std::move(mainWindow)) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gSignalPipe) != 0)
     return;
   setHandlers(onSignal);
@@ -43,7 +44,7 @@ StopSignals::StopSignals(ProgramObjects& owner, std::function<FormP*()> mainWind
     char buf[16];
     while (::read(gSignalPipe[0], buf, sizeof buf) > 0) {
     }
-    stop(m_owner, m_mainWindow ? m_mainWindow() : nullptr);
+    stop(m_owner, m_windows, m_mainWindow ? m_mainWindow() : nullptr);
   });
 }
 
@@ -56,12 +57,12 @@ StopSignals::~StopSignals() {
   gSignalPipe[0] = gSignalPipe[1] = -1;
 }
 
-void StopSignals::stop(ProgramObjects& owner, FormP* mainWindow) {
+void StopSignals::stop(ProgramObjects& owner, ClockWindowsState& windows, FormP* mainWindow) {
   // Nobody is at the window to read a box: what the close has to say goes to standard error.
   if (mainWindow) mainWindow->setUnattendedClose(true);
   // The automatic or on-line run stops without a log-in (nobody is there to give one), and
   // the program ends after it.
-  if (fAuto* run = fAuto::current(programWindowState(&owner))) {
+  if (fAuto* run = fAuto::current(programWindowState(&owner, windows))) {
     run->stopUnattended();
     if (mainWindow) mainWindow->close();
     return;

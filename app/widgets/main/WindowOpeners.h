@@ -1,7 +1,7 @@
 // The windows the main window opens, one opener each, registered by registerOpeners
 // (ProgramWindows.h; tests register recording stubs). A command whose opener is unset stays
 // disabled. Each opener shows its window (modally unless the window is modeless by nature, as
-// the dial-up window) with the main window as parent.
+// the dial-up window) with the main window as parent. main holds the program's set for the run.
 #pragma once
 
 #include <functional>
@@ -27,9 +27,3 @@ struct WindowOpeners {
   Opener FAud;
   Opener frmAbout;
 };
-
-class ProgramObjects;
-
-// The program's openers (filled by registerOpeners, or by a test with recording stubs): held
-// by `owner` (ProgramObjects::layer), empty again after its release.
-WindowOpeners& windowOpeners(ProgramObjects& owner);

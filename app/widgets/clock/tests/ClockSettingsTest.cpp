@@ -1,6 +1,7 @@
 // The three clock setting dialogs against the simulator on TCP.
 #include "collect/ConverterLink.h"
 #include "collect/RunContext.h"
+#include "collect/testing/Hooks.h"
 #include "core/ClsCfgFile.h"
 #include "core/ClsListaRelojes.h"
 #include "core/Globals.h"
@@ -229,7 +230,7 @@ TEST_F(ClockSettingsTest, WorksOverTheHandedClockObject) {
                        handed,
                        *gModem,
                        *gDataFolder,
-                       collect::ConverterLink::program(apptest::objects()),
+                       collect::testing::programConverter(apptest::objects()),
                        apptest::objects().liveness()};
   FCacheo w(nullptr, apptest::windowContext(ctx));
   gMirsol->SetCancel(1);
@@ -256,7 +257,7 @@ TEST_F(ClockSettingsTest, WorksOverAHandedContextOfItsOwn) {
                        mirsol,
                        modem,
                        *gDataFolder,
-                       collect::ConverterLink::program(apptest::objects()),
+                       collect::testing::programConverter(apptest::objects()),
                        apptest::objects().liveness()};
   ASSERT_EQ(gMirsol, nullptr);
   FCbioReloj w(nullptr, apptest::windowContext(ctx));

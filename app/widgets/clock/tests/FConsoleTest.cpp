@@ -3,6 +3,7 @@
 #include "widgets/clock/FConsole.h"
 
 #include "collect/RunContext.h"
+#include "collect/testing/Hooks.h"
 #include "core/ClsCfgFile.h"
 #include "core/ClsTarjetas.h"
 #include "core/Globals.h"
@@ -230,7 +231,7 @@ TEST_F(FConsoleTest, CloseDuringACycleWaitsForIt) {
 // object otherwise.
 TEST_F(FConsoleTest, AWindowFreedAfterTheReleaseLeavesTheObjectsAlone) {
   start("");
-  const std::optional<RunContext> ctx = collect::programContext(apptest::objects());
+  const std::optional<RunContext> ctx = collect::testing::programContext(apptest::objects());
   ASSERT_TRUE(ctx);
   auto w = std::make_unique<FConsole>(nullptr, apptest::windowContext(ctx));
   apptest::objects().release();

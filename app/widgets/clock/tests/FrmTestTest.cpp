@@ -5,6 +5,7 @@
 
 #include "collect/PortTest.h"
 #include "collect/RunContext.h"
+#include "collect/testing/Hooks.h"
 #include "core/Basic.h"
 #include "core/ClsCfgFile.h"
 #include "core/ClsListaRelojes.h"
@@ -230,7 +231,7 @@ TEST_F(FrmTestTest, DetectarProbesEveryCombinationInOrder) {
     return std::string();
   };
   MsgBoxReporter reporter;
-  const std::optional<RunContext> ctx = collect::programContext(apptest::objects());
+  const std::optional<RunContext> ctx = collect::testing::programContext(apptest::objects());
   ASSERT_TRUE(ctx);
   collect::PortTest run(list, *ctx, reporter, hooks);
   run.DoDetectar();

@@ -5,6 +5,7 @@
 #include "FComm.h"
 #include "collect/ConverterLink.h"
 #include "collect/RunContext.h"
+#include "collect/testing/Hooks.h"
 #include "core/ClsAuditoria.h"
 #include "core/ClsCfgFile.h"
 #include "core/ClsListaRelojes.h"
@@ -106,7 +107,7 @@ class FormPTest : public ::testing::Test {
       EXPECT_TRUE(gUsers->FindUser(user, psw.at(user)));
     }
     form = std::make_unique<FormP>(openers, context ? context() : apptest::runContext(),
-                                   &apptest::objects());
+                                   &apptest::objects(), apptest::clockWindows());
     // No event loop to end here: the granted close runs the program's shutdown at once.
     QObject::connect(form.get(), &FormP::shutdownDue, form.get(),
                      [this] { shutdownProgram(*form, apptest::objects()); });
@@ -443,7 +444,7 @@ TEST_F(FormPTest, WorksOverTheHandedContext) {
                       handed,
                       *gModem,
                       "/elsewhere/",
-                      collect::ConverterLink::program(apptest::objects()),
+                      collect::testing::programConverter(apptest::objects()),
                       apptest::objects().liveness()};
   };
   open("ADMIN", "[COMMON]\r\nRELOJACTIVO=2\r\n", context);

@@ -35,7 +35,7 @@ std::string conversionError(const QTemporaryDir& dir) {
   const std::string base = dir.path().toStdString() + "/";
   std::string error;
   int32_t result = 0;
-  collect::ConverterLink::program(apptest::objects())
+  collect::testing::programConverter(apptest::objects())
       .convert(base + "IN.MIR", base + "OUT.MIR", result, error);
   return error;
 }
@@ -64,7 +64,7 @@ TEST(ProgramStateTest, ASecondOwnerAndAReleaseStartFromNothing) {
     *gRunMode = 2;
     first->editorHooks().clockList = [](ClsListaRelojes&) {};
     first->editorHooks().users = [](ClsUsers&) {};
-    windowOpeners(apptest::objects()).FLeer = [](QWidget*) {};
+    apptest::ownerState<WindowOpeners>().FLeer = [](QWidget*) {};
     collect::testing::setConverterLibrary(apptest::objects(), "libvelta-no-such-addin.so");
     ASSERT_NE(conversionError(dir).find("no-such-addin"), std::string::npos);
     ASSERT_TRUE(applyQtTranslations(apptest::objects().qtTranslators(), 0));
@@ -100,7 +100,7 @@ TEST(ProgramStateTest, ASecondOwnerAndAReleaseStartFromNothing) {
     EXPECT_EQ(*gRunMode, 0);
     EXPECT_FALSE(first->editorHooks().clockList);
     EXPECT_FALSE(first->editorHooks().users);
-    EXPECT_FALSE(windowOpeners(apptest::objects()).FLeer);
+    EXPECT_FALSE(apptest::ownerState<WindowOpeners>().FLeer);
     EXPECT_EQ(conversionError(dir).find("no-such-addin"), std::string::npos);
     EXPECT_EQ(folderText(), "Folder") << "the translators are off the application";
     EXPECT_EQ(fAuto::current(apptest::windowState()), nullptr);

@@ -4,6 +4,7 @@
 // seams; each window opened is closed as soon as it shows.
 #include "widgets/main/ProgramWindows.h"
 
+#include "collect/testing/Hooks.h"
 #include "core/ClsCfgFile.h"
 #include "core/ClsListaRelojes.h"
 #include "core/ClsUsers.h"
@@ -103,9 +104,9 @@ class ProgramWindowsTest : public ::testing::Test {
     (void)apptest::objects().createStartupObjects();
     ASSERT_TRUE(gUsers->FindUser("ADMIN", "3"));
     // As the program does: one run context, built once the objects are there.
-    if (std::optional<RunContext> built = collect::programContext(apptest::objects()))
+    if (std::optional<RunContext> built = collect::testing::programContext(apptest::objects()))
       context.emplace(*built);
-    registerOpeners(apptest::objects(), openers, context);
+    registerOpeners(apptest::objects(), apptest::clockWindows(), openers, context);
   }
   void TearDown() override {
     form.reset();
@@ -134,7 +135,8 @@ TEST_F(ProgramWindowsTest, EveryCommandOpensItsWindow) {
       if (!c.reachesClockAsItOpens) real(parent);
     };
   }
-  form = std::make_unique<FormP>(openers, apptest::runContext(), &apptest::objects());
+  form = std::make_unique<FormP>(openers, apptest::runContext(), &apptest::objects(),
+                                 apptest::clockWindows());
   form->show();
 
   // Every command of the window is either one of its own or in the table.

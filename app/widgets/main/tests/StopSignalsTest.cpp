@@ -91,7 +91,7 @@ WindowOpeners programOpeners() {
   o.FIniModemConectar = [](QWidget* parent) {
     const std::optional<RunContext> context = apptest::runContext();
     WindowOpeners program;
-    registerOpeners(apptest::objects(), program, context);
+    registerOpeners(apptest::objects(), apptest::clockWindows(), program, context);
     program.FIniModemConectar(parent);
   };
   return o;
@@ -147,7 +147,8 @@ class StopSignalsTest : public ::testing::Test {
     gCfgFile->LoadCfg();
     (void)apptest::objects().createStartupObjects();
     EXPECT_TRUE(gUsers->FindUser("ADMIN", "3"));
-    form = std::make_unique<FormP>(openers, apptest::runContext(), &apptest::objects());
+    form = std::make_unique<FormP>(openers, apptest::runContext(), &apptest::objects(),
+                                   apptest::clockWindows());
     form->show();
     return *form;
   }
@@ -226,7 +227,7 @@ TEST_F(StopSignalsTest, SigtermWithAModalWindowOpenClosesTheMainWindowTheNormalW
     stores::writeClocks({spec});
     FormP& w = open(ini);
     ASSERT_EQ(data.exists("IN.TMP"), !c.multiCompany);
-    StopSignals stop(apptest::objects(), [&w] { return &w; });
+    StopSignals stop(apptest::objects(), apptest::clockWindows(), [&w] { return &w; });
 
     std::string shown;
     bool started = false;
@@ -290,7 +291,7 @@ TEST_F(StopSignalsTest, ASettingsSaveThatFailsIsSaidOnStandardError) {
   const std::string before = data.read("VELTA.INI");
   ASSERT_EQ(::link(data.file("VELTA.INI").c_str(), data.file("VELTA.BAK").c_str()), 0);
   w.MostrarConfig(2);
-  StopSignals stop(apptest::objects(), [&w] { return &w; });
+  StopSignals stop(apptest::objects(), apptest::clockWindows(), [&w] { return &w; });
   apptest::MsgBoxRecorder boxes;
 
   // Standard error into a file for the close.

@@ -279,7 +279,7 @@ TEST_F(UnreadableStoresTest, EachCallerSaysWhy) {
           make(store, c);
           user.emplace(c.make == NoPermission ? data.path() : std::string());
         };
-        FormP form(openers, apptest::runContext(), &apptest::objects());
+        FormP form(openers, apptest::runContext(), &apptest::objects(), apptest::clockWindows());
         form.show();
         boxes.clear();
         form.item(FormP::Op, 0)->trigger();
@@ -378,7 +378,7 @@ TEST_F(UnreadableStoresTest, ThePictures) {
   }
   WindowOpeners openers;
   openers.Fconfig = [this](QWidget*) { data.write("velta002.dat", Bytes().i16(9).s("", 600).b); };
-  FormP form(openers, apptest::runContext(), &apptest::objects());
+  FormP form(openers, apptest::runContext(), &apptest::objects(), apptest::clockWindows());
   form.show();
   form.item(FormP::Op, 0)->trigger();
   EXPECT_TRUE(apptest::grabNonBlank(&form, QStringLiteral("unreadable-FormP.png")));
@@ -594,7 +594,7 @@ TEST_F(UnreadableStoresTest, AFailedReloadAfterTheConfigurationKeepsTheClocks) {
       Fconfig dialog([] {}, nullptr, apptest::windowContext());
       dialog.ok();
     };
-    FormP form(openers, apptest::runContext(), &apptest::objects());
+    FormP form(openers, apptest::runContext(), &apptest::objects(), apptest::clockWindows());
     form.show();
     boxes.clear();
     form.item(FormP::Op, 0)->trigger();

@@ -169,7 +169,11 @@ TEST_P(WindowLanguageTest, NoWindowShowsTheOtherLanguage) {
       {"FrmMsg", [] { return new FrmMsg; }},
       {"frmSplash", [] { return new frmSplash; }},
       // Last: the main window, whose shutdown would release the program-wide objects.
-      {"FormP", [this] { return new FormP(openers, apptest::runContext(), &apptest::objects()); }},
+      {"FormP",
+       [this] {
+         return new FormP(openers, apptest::runContext(), &apptest::objects(),
+                          apptest::clockWindows());
+       }},
   };
   const std::string lang = own == 0 ? "es" : "en";
   for (const WindowCase& c : windows) {

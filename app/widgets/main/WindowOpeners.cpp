@@ -1,5 +1,0 @@
-#include "widgets/main/WindowOpeners.h"
-
-#include "core/ProgramObjects.h"
-
-WindowOpeners& windowOpeners(ProgramObjects& owner) { return owner.layer<WindowOpeners>(); }
