@@ -1,6 +1,7 @@
-// Arbitrary bytes as a modem program file (*.cfx): the file is listed, and its run sends one
-// command per non-empty item and adds one progress line each. The modem's cancel flag is set,
-// so each command returns at once without a port.
+// Arbitrary bytes as a modem program file (*.cfx): the file is listed and split into its items,
+// and its run starts. The modem's cancel flag is set, as a close of the dialog sets it: the run
+// ends at its first command, with only its opening line, and answers a failure when the file
+// held any item.
 #include "admin/ModemProgram.h"
 #include "fuzz_scratch.h"
 
@@ -20,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<bool> allOk = ModemProgram::run(fuzzScratchDir() + names[0], modem, list);
   if (!allOk) std::abort();
   const std::string text(reinterpret_cast<const char*>(data), size);
-  size_t items = 0;
-  for (const std::string& item : clocklink::splitModemItems(text)) items += !item.empty();
-  if (static_cast<size_t>(list.count()) != 1 + items || (items > 0 && *allOk)) std::abort();
+  const bool anyItem = !clocklink::splitModemItems(text).empty();
+  if (list.count() != 1 || *allOk == anyItem) std::abort();
   return 0;
 }
