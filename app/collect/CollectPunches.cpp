@@ -495,14 +495,7 @@ bool settleBeforeDownload(CollectContext& ctx, ProgressList& list,
     return true;
   }
   // Left before the clearing was sent: the clock still holds every punch written.
-  if (!cutBackPending(r, list, language)) return false;
-  basekit::FileError error;
-  if (!removePendingRecord(path, &error)) {
-    redLine(list,
-            GetExtraMsgIn(ExtraMsg::UndoFailed, language, {path, fileReasonIn(error, language)}));
-    return false;
-  }
-  return true;
+  return settlePendingRecord(r, path, true, list, language);
 }
 
 // The clock has answered the opening (and given its records so far): a record that may have
@@ -513,15 +506,8 @@ bool settleWithClock(CollectContext& ctx, ProgressList& list, const PendingRecor
   const int16_t language = ctx.cfg.LENGUAJE;
   const bool stillHeld = r.identity == ctx.identity && announced >= r.count && r.count > 0 &&
                          !texts.empty() && texts.front() == r.first;
-  if (stillHeld && !cutBackPending(r, list, language)) return false;
-  const std::string path = pendingRecordPath(ctx.dataFolder, ctx.slot);
-  basekit::FileError error;
-  if (!removePendingRecord(path, &error)) {
-    redLine(list,
-            GetExtraMsgIn(ExtraMsg::UndoFailed, language, {path, fileReasonIn(error, language)}));
-    return false;
-  }
-  return true;
+  return settlePendingRecord(r, pendingRecordPath(ctx.dataFolder, ctx.slot), stillHeld, list,
+                             language);
 }
 
 }  // namespace
@@ -615,10 +601,8 @@ void settleUnsentDownloads(const std::string& dataFolder, ProgressList& list, in
     const std::string path = pendingRecordPath(dataFolder, slot);
     PendingRecord r;
     if (readPendingRecord(path, r, nullptr, language) != PendingRead::Found || r.sealed()) continue;
-    basekit::FileError error;
-    if (cutBackPending(r, list, language) && !removePendingRecord(path, &error))
-      redLine(list,
-              GetExtraMsgIn(ExtraMsg::UndoFailed, language, {path, fileReasonIn(error, language)}));
+    // What fails is said; the record stays for the clock's own download to try again.
+    (void)settlePendingRecord(r, path, true, list, language);
   }
 }
 

@@ -176,6 +176,11 @@ bool cutBackPending(const PendingRecord& record, ProgressList& list, int16_t lan
   bool ok = true;
   for (const PendingFile& f : record.files) {
     auto leave = [&](ExtraMsg why) { say(list, GetExtraMsgIn(why, language, {f.path})); };
+    auto failed = [&](const basekit::FileError& error) {
+      say(list,
+          GetExtraMsgIn(ExtraMsg::UndoFailed, language, {f.path, fileReasonIn(error, language)}));
+      ok = false;
+    };
     if (f.shipped) {
       leave(ExtraMsg::PendingShipped);
       continue;
@@ -188,16 +193,11 @@ bool cutBackPending(const PendingRecord& record, ProgressList& list, int16_t lan
         if (f.before > 0) leave(ExtraMsg::PendingShorter);
         continue;
       }
-      say(list,
-          GetExtraMsgIn(ExtraMsg::UndoFailed, language, {f.path, fileReasonIn(error, language)}));
-      ok = false;
+      failed(error);
       continue;
     }
     if (::fstat(reading.fd(), &st) != 0) {
-      say(list, GetExtraMsgIn(
-                    ExtraMsg::UndoFailed, language,
-                    {f.path, fileReasonIn(basekit::FileError::system(errno, f.path), language)}));
-      ok = false;
+      failed(basekit::FileError::system(errno, f.path));
       continue;
     }
     reading.close();
@@ -223,14 +223,21 @@ bool cutBackPending(const PendingRecord& record, ProgressList& list, int16_t lan
         !file.sync(&error) || !file.close(&error)) {
       if (!error.failed())
         error = basekit::FileError::refusal(basekit::FileFault::ReplacedWhileRead, f.path);
-      say(list,
-          GetExtraMsgIn(ExtraMsg::UndoFailed, language, {f.path, fileReasonIn(error, language)}));
-      ok = false;
+      failed(error);
       continue;
     }
     say(list, GetExtraMsgIn(ExtraMsg::PendingUndone, language, {f.path}));
   }
   return ok;
+}
+
+bool settlePendingRecord(const PendingRecord& record, const std::string& path, bool cutBack,
+                         ProgressList& list, int16_t language) {
+  if (cutBack && !cutBackPending(record, list, language)) return false;
+  basekit::FileError error;
+  if (removePendingRecord(path, &error)) return true;
+  say(list, GetExtraMsgIn(ExtraMsg::UndoFailed, language, {path, fileReasonIn(error, language)}));
+  return false;
 }
 
 }  // namespace collect

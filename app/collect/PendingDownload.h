@@ -79,4 +79,10 @@ bool pendingRecordMayName(const std::string& dataFolder, const std::string& path
 // failure); the caller then removes the record.
 bool cutBackPending(const PendingRecord& record, ProgressList& list, int16_t language);
 
+// Settles the record at `path`: cuts its files back first when `cutBack` (the clock still holds
+// what it wrote), then removes it. False, said in `list`, when either failed; a record whose
+// files could not be cut back stays, for the next try.
+bool settlePendingRecord(const PendingRecord& record, const std::string& path, bool cutBack,
+                         ProgressList& list, int16_t language);
+
 }  // namespace collect
