@@ -4,6 +4,7 @@
 #include "core/ClsUsers.h"
 #include "core/ProgramObjects.h"
 #include "core/tests/StoreFixtures.h"
+#include "testsupport/NoiseBytes.h"
 
 #include <basekit/atomicfile.h>
 #include <basekit/testing/Hooks.h>
@@ -482,14 +483,7 @@ TEST_F(UserStore, ASaveKilledBeforeItsRenameLeavesNoTemporaryAfterTheNextSave) {
 // a save keeps them aside.
 TEST_F(CompanyStore, FilesThatCannotBeCompaniesAreOfUnknownForm) {
   const std::string path = dir + "EMPR.DAT";
-  std::string noise(3 * 345, '\0');
-  uint32_t x = 2463534242u;
-  for (char& c : noise) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x & 0xFF);
-  }
+  const std::string noise = apptest::noiseBytes(3 * 345);
   const std::string good = company(3, 1, 1, 99, "A", "A.MIR");
   const struct {
     const char* what;

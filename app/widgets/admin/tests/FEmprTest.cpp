@@ -5,6 +5,7 @@
 #include "core/ClsListaEmpresas.h"
 #include "core/ClsListaRelojes.h"
 #include "core/Globals.h"
+#include "testsupport/NoiseBytes.h"
 #include "testsupport/widgets/WidgetTestSupport.h"
 #include "widgets/admin/tests/ListEditorSteps.h"
 #include "widgets/dialogs/FileDialogs.h"
@@ -306,14 +307,7 @@ TEST_F(FEmprTest, WindowDiscardsOnCloseAndWritesOnExit) {
 // Salir kept aside with a box naming where it went.
 TEST_F(FEmprTest, RandomBytesAreNoCompaniesAndAreKeptAsideWithABox) {
   gCfgFile->LENGUAJE = 1000;
-  std::string noise(4 * 345, '\0');
-  uint32_t x = 88172645u;
-  for (char& c : noise) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x & 0xFF);
-  }
+  const std::string noise = apptest::noiseBytes(4 * 345, 88172645u);
   tmp.write("EMPR.DAT", noise);
   FEmprModel m(reporter, *gDataFolder);
   m.load();

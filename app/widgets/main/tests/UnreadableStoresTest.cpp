@@ -11,6 +11,7 @@
 #include "core/InstanceLock.h"
 #include "core/Messages.h"
 #include "core/tests/StoreFixtures.h"
+#include "testsupport/NoiseBytes.h"
 #include "testsupport/PeerProcess.h"
 #include "testsupport/StoreWriters.h"
 #include "testsupport/widgets/WidgetTestSupport.h"
@@ -385,18 +386,7 @@ TEST_F(UnreadableStoresTest, ThePictures) {
   EXPECT_EQ(grabbed, 4);
 }
 
-// Bytes of no store's form: what a damaged disk or a stray copy leaves under a store's name.
-std::string noise(size_t n) {
-  std::string b(n, '\0');
-  uint32_t x = 2463534242u;
-  for (char& c : b) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x & 0xFF);
-  }
-  return b;
-}
+std::string noise(size_t n) { return apptest::noiseBytes(n); }
 
 // A store that loaded its file, then failed a load (what the case leaves under the name),
 // then saved as its callers save once the good file is back: the file keeps its records.
