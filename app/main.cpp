@@ -11,12 +11,13 @@
 // without, as if no display were named, and the log-in start says so. Such a start keeps its
 // caches out of the data folder (settleUnattendedCache).
 #include "collect/ConverterLink.h"
-#include "collect/RunContext.h"
 #include "core/InstanceLock.h"
 #include "core/MessagesExtra.h"
 #include "core/ProgramObjects.h"
 #include "core/QtTranslations.h"
 #include "core/Release.h"
+#include "core/Services.h"
+#include "widgets/common/ClockWindowsState.h"
 #include "widgets/main/FormP.h"
 #include "widgets/main/ProgramShutdown.h"
 #include "widgets/main/ProgramWindows.h"
@@ -34,7 +35,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace {
@@ -87,24 +87,20 @@ int main(int argc, char** argv) {
   // shutdown frees them, and whatever is left goes when main returns.
   ProgramObjects objects;
   clocklink::setEventPump([] { QCoreApplication::processEvents(); });
-  // The program's binding to the converter add-in, carried by the run context of the windows
-  // that run exchanges: built once, as soon as start-up has made the objects (before the
-  // automatic run or the main window).
+  // The program's binding to the converter add-in and the windows' shared state (the main
+  // window, the run open, the busy count, the pictures), which every window and the collection
+  // reach through the services handle over the owner: taken as each window opens, so it names
+  // what start-up has made by then.
   collect::ConverterLink converter;
-  std::optional<RunContext> context;
-  auto buildContext = [&context, &objects, &converter] {
-    if (context) return;
-    if (std::optional<RunContext> built = collect::programContext(objects, converter))
-      context.emplace(*built);
-  };
-  // The clock windows' shared state (the main window, the run open, the busy count, the
-  // pictures) for the windows of this owner; they learn it is gone by the owner's liveness.
   ClockWindowsState windows;
+  const auto services = [&objects, &converter, &windows] {
+    return Services::of(objects, &converter, &windows);
+  };
   WindowOpeners openers;
-  registerOpeners(objects, windows, openers, context);
+  registerOpeners(objects, openers, services);
 
   std::unique_ptr<FormP> mainWindow;
-  const StopSignals stopSignals(objects, windows, [&mainWindow] { return mainWindow.get(); });
+  const StopSignals stopSignals(services, [&mainWindow] { return mainWindow.get(); });
 
   InstanceLock lock;
   StartupHooks hooks;
@@ -120,16 +116,13 @@ int main(int argc, char** argv) {
   }
   bool programEnd = false;  // the automatic run asked for the program's end
   if (openers.fAuto) {
-    hooks.openAuto = [&buildContext, &context, &objects, &windows, &programEnd] {
-      buildContext();
-      programEnd = openAutomaticRun(objects, windows, nullptr, context);
+    hooks.openAuto = [&objects, &services, &programEnd] {
+      programEnd = openAutomaticRun(objects, services(), nullptr);
     };
   }
-  hooks.showMain = [&mainWindow, &buildContext, &context, &objects, &windows, &openers, &programEnd,
-                    noDisplay] {
+  hooks.showMain = [&mainWindow, &objects, &services, &openers, &programEnd, noDisplay] {
     if (programEnd) return;
-    buildContext();
-    mainWindow = std::make_unique<FormP>(openers, context, &objects, windows);
+    mainWindow = std::make_unique<FormP>(openers, services(), &objects);
     mainWindow->setUnattendedClose(noDisplay);
     mainWindow->show();
   };

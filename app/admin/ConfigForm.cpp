@@ -208,8 +208,8 @@ bool validSlot(int slot) { return slot >= 1 && slot <= 100; }
 
 // Both stores hand the selected slot to their editor the same way; no selection, no editor.
 template <typename Store>
-bool edit(Store& store, int slot) {
-  return validSlot(slot) && store.Modificar(static_cast<int16_t>(slot));
+bool edit(Store& store, int slot, QWidget* over) {
+  return validSlot(slot) && store.Modificar(static_cast<int16_t>(slot), over);
 }
 
 bool nothingToDelete(int rows, Reporter& reporter) {
@@ -220,9 +220,11 @@ bool nothingToDelete(int rows, Reporter& reporter) {
 
 }  // namespace
 
-bool newClock(ClsListaRelojes& clocks) { return clocks.Modificar(0); }
+bool newClock(ClsListaRelojes& clocks, QWidget* over) { return clocks.Modificar(0, over); }
 
-bool modifyClock(ClsListaRelojes& clocks, int slot) { return edit(clocks, slot); }
+bool modifyClock(ClsListaRelojes& clocks, int slot, QWidget* over) {
+  return edit(clocks, slot, over);
+}
 
 bool deleteClock(ClsListaRelojes& clocks, int rows, int slot, Reporter& reporter) {
   if (nothingToDelete(rows, reporter) || !validSlot(slot) || !confirmed(reporter)) return false;
@@ -230,9 +232,9 @@ bool deleteClock(ClsListaRelojes& clocks, int rows, int slot, Reporter& reporter
   return true;
 }
 
-bool newUser(ClsUsers& users) { return users.Modificar(0); }
+bool newUser(ClsUsers& users, QWidget* over) { return users.Modificar(0, over); }
 
-bool modifyUser(ClsUsers& users, int slot) { return edit(users, slot); }
+bool modifyUser(ClsUsers& users, int slot, QWidget* over) { return edit(users, slot, over); }
 
 bool deleteUser(ClsUsers& users, int rows, int slot, Reporter& reporter) {
   if (nothingToDelete(rows, reporter)) return false;

@@ -3,7 +3,6 @@
 #include "core/Basic.h"
 #include "core/ClsCfgFile.h"
 #include "core/ClsListaRelojes.h"
-#include "core/Globals.h"
 
 std::string folderWithSeparator(const std::string& text) {
   std::string folder = basic::Trim(text);
@@ -11,9 +10,11 @@ std::string folderWithSeparator(const std::string& text) {
   return folder;
 }
 
-int16_t currentCardKind() { return gListaRelojes && gListaRelojes->m_TipoNumero == 2 ? 2 : 1; }
+int16_t currentCardKind(const ClsListaRelojes* clocks) {
+  return clocks && clocks->m_TipoNumero == 2 ? 2 : 1;
+}
 
-int cardDigits(int16_t kind) {
-  if (!gCfgFile) return 0;
-  return kind == 2 ? gCfgFile->LongTouch : gCfgFile->LongTarjeta;
+int cardDigits(const ClsCfgFile* cfg, int16_t kind) {
+  if (!cfg) return 0;
+  return kind == 2 ? cfg->LongTouch : cfg->LongTarjeta;
 }

@@ -9,7 +9,12 @@
 // and ends in neither "/" nor "\" (a path copied from Windows keeps its own separator).
 std::string folderWithSeparator(const std::string& text);
 
-// The current clock's card kind: 2 for touch keys (hexadecimal), else 1.
-int16_t currentCardKind();
-// The digits a number box of that kind takes (LONGTOUCH or LONGTARJETA); 0 without settings.
-int cardDigits(int16_t kind);
+class ClsCfgFile;
+class ClsListaRelojes;
+
+// The card kind of the current clock of `clocks`: 2 for touch keys (hexadecimal), else 1 (also
+// without a clock list).
+int16_t currentCardKind(const ClsListaRelojes* clocks);
+// The digits a number box of that kind takes (LONGTOUCH or LONGTARJETA of `cfg`); 0 without
+// settings.
+int cardDigits(const ClsCfgFile* cfg, int16_t kind);

@@ -38,14 +38,14 @@ class CardRowsForStore : public StoreRows {
 
 }  // namespace
 
-FBasesModel::FBasesModel(Reporter& reporter, std::string dataFolder)
+FBasesModel::FBasesModel(Reporter& reporter, const Services& services)
     : ListEditorModelOf(reporter, {kCommands, /*salirWhileEntering=*/false,
                                    /*bajaNoShowsFirst=*/true}),
-      m_dataFolder(std::move(dataFolder)) {}
+      m_services(services) {}
 
-int16_t FBasesModel::tipoNumero() const { return currentCardKind(); }
+int16_t FBasesModel::tipoNumero() const { return currentCardKind(m_services.clocks()); }
 
-int FBasesModel::digits() const { return cardDigits(tipoNumero()); }
+int FBasesModel::digits() const { return cardDigits(m_services.cfg(), tipoNumero()); }
 
 std::string FBasesModel::numberText(double value) const {
   std::string text = cardNumberText(value, tipoNumero());
@@ -56,7 +56,7 @@ std::string FBasesModel::numberText(double value) const {
 }
 
 void FBasesModel::load() {
-  m_store.Iniciar(m_dataFolder + "VELTA.TAR");
+  m_store.Iniciar(m_services.dataFolder() + "VELTA.TAR");
   m_rows.clear();
   const StoreLoad got = m_store.CargarTarjetas();
   // A file that is there but cannot be taken is no empty table: the operator learns why before
@@ -156,7 +156,8 @@ void FBasesModel::runOwn(int command) {
 void FBasesModel::importar() {
   if (m_reporter.ask(284, msgbox::YesNo | msgbox::Information) != msgbox::Yes) return;
   StoreRowVector imported;
-  if (const std::string refused = m_store.ImportarNombres(imported, tipoNumero(), m_dataFolder);
+  if (const std::string refused =
+          m_store.ImportarNombres(imported, tipoNumero(), m_services.dataFolder());
       !refused.empty()) {
     m_reporter.informText(refused, msgbox::OkOnly | msgbox::Critical);
     return;

@@ -6,6 +6,7 @@
 
 #include "admin/ListEditorModel.h"
 #include "core/ClsTarjetas.h"
+#include "core/Services.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,9 +33,9 @@ class FBasesModel : public ListEditorModelOf<CardRow, CardFields> {
   enum Command { kImportar = kCancelar + 1, kSalir, kCommands };
   using Fields = CardFields;
 
-  // Its boxes go through `reporter` (the window's); its files are in `dataFolder` (with a
-  // trailing "/").
-  FBasesModel(Reporter& reporter, std::string dataFolder);
+  // Its boxes go through `reporter` (the window's); its files are in the data folder of
+  // `services`, whose settings and current clock give the card kind and digits.
+  FBasesModel(Reporter& reporter, const Services& services);
 
   // The card kind of the current clock (2 touch keys, else 1) and the digits shown.
   int16_t tipoNumero() const;
@@ -49,7 +50,7 @@ class FBasesModel : public ListEditorModelOf<CardRow, CardFields> {
   bool salir() override;
 
  private:
-  std::string m_dataFolder;
+  Services m_services;
   void clearForEntry() override;
   void runOwn(int command) override;
   Fields fieldsOf(const CardRow& row) const override;

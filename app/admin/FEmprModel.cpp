@@ -8,17 +8,17 @@
 
 #include <algorithm>
 
-FEmprModel::FEmprModel(Reporter& reporter, std::string dataFolder)
+FEmprModel::FEmprModel(Reporter& reporter, const Services& services)
     : ListEditorModelOf(reporter, {kCommands, /*salirWhileEntering=*/true,
                                    /*bajaNoShowsFirst=*/false}),
-      m_dataFolder(std::move(dataFolder)) {}
+      m_services(services) {}
 
-int16_t FEmprModel::tipoNumero() const { return currentCardKind(); }
+int16_t FEmprModel::tipoNumero() const { return currentCardKind(m_services.clocks()); }
 
-int FEmprModel::digits() const { return cardDigits(tipoNumero()); }
+int FEmprModel::digits() const { return cardDigits(m_services.cfg(), tipoNumero()); }
 
 void FEmprModel::load() {
-  m_store.Iniciar(m_dataFolder + "EMPR.DAT");
+  m_store.Iniciar(m_services.dataFolder() + "EMPR.DAT");
   const StoreLoad got = m_store.CargarEmpresas();
   // A file that is there but cannot be taken is no empty table: the operator learns why before
   // the window opens with what was read (Salir keeps such a file aside before it replaces it).

@@ -6,6 +6,7 @@
 
 #include "admin/ListEditorModel.h"
 #include "core/ClsListaEmpresas.h"
+#include "core/Services.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,9 +33,9 @@ class FEmprModel : public ListEditorModelOf<CompanyRow, CompanyFields> {
   using Fields = CompanyFields;
   static constexpr int16_t kSavedVersion = 3;
 
-  // Its boxes go through `reporter` (the window's); its files are in `dataFolder` (with a
-  // trailing "/").
-  FEmprModel(Reporter& reporter, std::string dataFolder);
+  // Its boxes go through `reporter` (the window's); its files are in the data folder of
+  // `services`, whose settings and current clock give the card kind and digits.
+  FEmprModel(Reporter& reporter, const Services& services);
 
   int16_t tipoNumero() const;
   int digits() const;
@@ -46,7 +47,7 @@ class FEmprModel : public ListEditorModelOf<CompanyRow, CompanyFields> {
   bool salir() override;
 
  private:
-  std::string m_dataFolder;
+  Services m_services;
   bool mayEnter() override;
   void clearForEntry() override;
   Fields fieldsOf(const CompanyRow& row) const override;

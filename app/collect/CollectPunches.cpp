@@ -33,6 +33,17 @@ using clocklink::kSuccess;
 
 namespace collect {
 
+CollectContext downloadContext(const Services& run, ClockOps& clock) {
+  return CollectContext{clock,
+                        *run.cfg(),
+                        run.clocks()->m_TipoNumero,
+                        run.clocks()->m_Modelo,
+                        run.dataFolder(),
+                        *run.converter(),
+                        0,
+                        {}};
+}
+
 namespace {
 
 void step(const char* name, int index) {

@@ -9,6 +9,7 @@
 #include "collect/ClockOps.h"
 #include "collect/ConverterLink.h"
 #include "core/ProgressList.h"
+#include "core/Services.h"
 
 #include <clocklink/CollectionStatus.h>
 
@@ -39,6 +40,9 @@ struct CollectContext {
   int slot = 0;
   std::string identity;
 };
+
+// The download context of the current clock of `run` (a handle that runs()) over `clock`.
+CollectContext downloadContext(const Services& run, ClockOps& clock);
 
 // What a download that does not end in success leaves in the files it appended to.
 enum class OnFailure {

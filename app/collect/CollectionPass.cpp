@@ -43,7 +43,7 @@ std::string mark(bool on) { return on ? ": X" : ":  "; }
 
 class Pass {
  public:
-  Pass(RunContext& ctx, PassMode mode, const PassSeams& s)
+  Pass(const Services& ctx, PassMode mode, const PassSeams& s)
       : m_ctx(ctx), m_mode(mode), m_s(s), m_list(*s.list) {}
 
   PassResult run();
@@ -82,7 +82,7 @@ class Pass {
   void showClosing(const basic::DateTime& end);
   void logClosing(const basic::DateTime& end);
 
-  RunContext& m_ctx;
+  const Services& m_ctx;
   PassMode m_mode;
   int m_number = 0;  // the clock being worked on
   const PassSeams& m_s;
@@ -91,8 +91,8 @@ class Pass {
 };
 
 void Pass::describe(int number, const std::string& shippingName) {
-  const ClsListaRelojes& c = m_ctx.clocks;
-  const ClsCfgFile& cfg = m_ctx.cfg;
+  const ClsListaRelojes& c = *m_ctx.clocks();
+  const ClsCfgFile& cfg = *m_ctx.cfg();
   m_list.add(GetMsg(270) + GetMsg(267) + ": " + basic::Format(int64_t{number}, "000"), kBold);
   m_list.add(c.m_Descrip);
   if (automatic()) {
@@ -116,8 +116,8 @@ void Pass::describe(int number, const std::string& shippingName) {
 }
 
 bool Pass::ship(const std::string& name) {
-  ClsCfgFile& cfg = m_ctx.cfg;
-  const ClsListaRelojes& c = m_ctx.clocks;
+  ClsCfgFile& cfg = *m_ctx.cfg();
+  const ClsListaRelojes& c = *m_ctx.clocks();
   m_list.add(">Ejecutando envio de archivos FTP");
   cfg.tmpFTPFileName = name;
   cfg.tmpFTPFilePath = basic::Trim(c.m_Path);
@@ -148,9 +148,9 @@ bool Pass::ship(const std::string& name) {
 }
 
 bool Pass::clockSteps(const basic::DateTime& now, const std::string& name) {
-  const ClsListaRelojes& c = m_ctx.clocks;
-  const ClsCfgFile& cfg = m_ctx.cfg;
-  clocklink::ClsMirsol& mirsol = m_ctx.mirsol;
+  const ClsListaRelojes& c = *m_ctx.clocks();
+  const ClsCfgFile& cfg = *m_ctx.cfg();
+  clocklink::ClsMirsol& mirsol = *m_ctx.mirsol();
   bool ok = true;
   yield();
   const int16_t console = m_mode == PassMode::Console ? -1 : 0;
@@ -219,11 +219,11 @@ PassResult Pass::run() {
   logOpening(m_s.clock());
   // What a download killed before its clearing left in files that other clocks share goes
   // before any of them writes behind it.
-  settleUnsentDownloads(m_ctx.dataFolder, m_list, m_ctx.cfg.LENGUAJE);
+  settleUnsentDownloads(m_ctx.dataFolder(), m_list, m_ctx.cfg()->LENGUAJE);
   if (m_mode == PassMode::Console) label("");
   for (int i = 1; i <= ClsListaRelojes::kSlots; ++i) {
-    m_ctx.clocks.GetCurData(static_cast<int16_t>(i));
-    if (m_ctx.clocks.M_Activo != 1 || m_ctx.clocks.m_Prg < 1) continue;
+    m_ctx.clocks()->GetCurData(static_cast<int16_t>(i));
+    if (m_ctx.clocks()->M_Activo != 1 || m_ctx.clocks()->m_Prg < 1) continue;
     ++m_result.clocksVisited;
     setUpLink();
     if (stopHere()) break;
@@ -256,10 +256,10 @@ void Pass::logOpening(const basic::DateTime& start) {
 }
 
 void Pass::setUpLink() {
-  const ClsListaRelojes& clocks = m_ctx.clocks;
+  const ClsListaRelojes& clocks = *m_ctx.clocks();
   yield();
   // the interface is checked by the clock's own exchanges
-  (void)aimLink(m_ctx.mirsol, m_ctx.modem, clockTarget(clocks), m_ctx.cfg.TimeOutModem);
+  (void)aimLink(*m_ctx.mirsol(), *m_ctx.modem(), clockTarget(clocks), m_ctx.cfg()->TimeOutModem);
   yield();
 }
 
@@ -270,12 +270,12 @@ bool Pass::stopHere() {
 }
 
 void Pass::pollClock(int number) {
-  const ClsListaRelojes& clocks = m_ctx.clocks;
+  const ClsListaRelojes& clocks = *m_ctx.clocks();
   m_number = number;
   // One name per clock: the shipping line, the download and the upload all use it.
   const basic::DateTime now = m_s.clock();
   const std::string name =
-      outputFileName(clocks, now, m_mode != PassMode::Console && m_ctx.cfg.SAPEnabled == 1);
+      outputFileName(clocks, now, m_mode != PassMode::Console && m_ctx.cfg()->SAPEnabled == 1);
   if (m_mode == PassMode::Console) {
     label(clocks.m_Descrip);
     yield();
@@ -289,7 +289,7 @@ void Pass::pollClock(int number) {
 }
 
 bool Pass::dialAndRun(const basic::DateTime& now, const std::string& name) {
-  const ClsListaRelojes& clocks = m_ctx.clocks;
+  const ClsListaRelojes& clocks = *m_ctx.clocks();
   bool ok = true;
   try {
     const CollectionStatus dialled = basic::Trim(clocks.m_Telefono).empty() ? kSuccess : dial();
@@ -311,7 +311,7 @@ bool Pass::dialAndRun(const basic::DateTime& now, const std::string& name) {
 void Pass::hangUp() {
   try {
     // the clock's result is already counted
-    if (m_ctx.modem.cortarModem()) (void)dial();  // hangs the line up
+    if (m_ctx.modem()->cortarModem()) (void)dial();  // hangs the line up
   } catch (...) {
     m_result.errors = true;
   }
@@ -324,7 +324,7 @@ void Pass::closeClock() {
     for (int k = 1; k <= m_list.count(); ++k) log(m_list.text(k));
   Wait(m_s.closeWaitSeconds);
   if (automatic()) m_list.clear();
-  m_ctx.mirsol.fcommclosePort();
+  m_ctx.mirsol()->fcommclosePort();
 }
 
 void Pass::showClosing(const basic::DateTime& end) {
@@ -360,7 +360,7 @@ std::string outputFileName(const ClsListaRelojes& c, const basic::DateTime& now,
   return c.M_Archivo;
 }
 
-PassResult PollClocks(RunContext& ctx, PassMode mode, const PassSeams& seams) {
+PassResult PollClocks(const Services& ctx, PassMode mode, const PassSeams& seams) {
   return Pass(ctx, mode, seams).run();
 }
 

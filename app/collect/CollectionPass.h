@@ -1,12 +1,12 @@
 // One collection pass over the active clocks 1..100, as the automatic run, the on-line run and
 // the console make it: link set-up, dialling, download, shipping, clearing, date and time,
 // card file, hang-up, and the pass's lines into the daily log. The windows give it their list,
-// label, stop test and shipper, and the objects it works on as a RunContext.
+// label, stop test and shipper, and the objects it works on as the program's services handle.
 #pragma once
 
-#include "collect/RunContext.h"
 #include "core/Basic.h"
 #include "core/ProgressList.h"
+#include "core/Services.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,6 +46,6 @@ struct PassResult {
 std::string outputFileName(const ClsListaRelojes& clocks, const basic::DateTime& now,
                            bool sapNaming);
 
-PassResult PollClocks(RunContext& ctx, PassMode mode, const PassSeams& seams);
+PassResult PollClocks(const Services& ctx, PassMode mode, const PassSeams& seams);
 
 }  // namespace collect

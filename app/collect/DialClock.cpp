@@ -95,8 +95,8 @@ DialHooks listHooks(ProgressList& list, const PassSeams& seams) {
 
 }  // namespace
 
-CollectionStatus dialModem(RunContext& ctx, const DialHooks& c) {
-  clocklink::ClsModem& modem = ctx.modem;
+CollectionStatus dialModem(const Services& ctx, const DialHooks& c) {
+  clocklink::ClsModem& modem = *ctx.modem();
   // clearing a flag cannot fail
   (void)modem.SetCancel(0);
   if (modem.cortarModem()) {
@@ -108,7 +108,8 @@ CollectionStatus dialModem(RunContext& ctx, const DialHooks& c) {
   report(c.initialising);
   clocklink::pumpEvents();
   if (cancelled(c)) return kCancelled;
-  const CollectionStatus init = modem.InitModem(ctx.dataFolder, basic::Trim(ctx.cfg.ModemDriver));
+  const CollectionStatus init =
+      modem.InitModem(ctx.dataFolder(), basic::Trim(ctx.cfg()->ModemDriver));
   clocklink::pumpEvents();
   if (cancelled(c)) {
     modem.Colgar();  // InitModem may have left the port open
@@ -120,18 +121,18 @@ CollectionStatus dialModem(RunContext& ctx, const DialHooks& c) {
     return kFailure;
   }
   if (c.lineUpWhileDialling) modem.cortarModem(true);
-  const std::string phone = basic::Trim(ctx.clocks.m_Telefono);
+  const std::string phone = basic::Trim(ctx.clocks()->m_Telefono);
   for (int attempt = 1; attempt <= 4; ++attempt) {
     if (cancelled(c)) return kCancelled;
     report(c.dialling, attempt, phone);
     clocklink::pumpEvents();
     if (cancelled(c)) return kCancelled;
-    const std::string reply = modem.Discar(ctx.cfg.TimeOutModem);
+    const std::string reply = modem.Discar(ctx.cfg()->TimeOutModem);
     *gSharedText = reply;
     if (!isFailedDialReply(reply)) {
       modem.cortarModem(true);
       report(c.connected, reply);
-      ctx.mirsol.Status_Get();
+      ctx.mirsol()->Status_Get();
       return kSuccess;
     }
     report(c.attemptFailed, attempt, reply, attempt == 4);
@@ -147,7 +148,7 @@ CollectionStatus dialModem(RunContext& ctx, const DialHooks& c) {
   return kFailure;
 }
 
-CollectionStatus DialClock(RunContext& ctx, const PassSeams& seams) {
+CollectionStatus DialClock(const Services& ctx, const PassSeams& seams) {
   return dialModem(ctx, listHooks(*seams.list, seams));
 }
 

@@ -4,8 +4,8 @@
 // its DialHooks and gives its own cancel test.
 #pragma once
 
-#include "collect/RunContext.h"
 #include "core/ProgressList.h"
+#include "core/Services.h"
 
 #include <clocklink/CollectionStatus.h>
 
@@ -38,11 +38,11 @@ struct DialHooks {
   bool lineUpWhileDialling = true;
 };
 
-// Over the context's modem and clock objects, its settings (TIMEOUTMODEM, MODEMDRIVER) and its
+// Over the handle's modem and clock objects, its settings (TIMEOUTMODEM, MODEMDRIVER) and its
 // current clock: kSuccess connected (or a line that was up hung up), kCancelled when the
 // cancel test said so (a call half made is left to the caller), kFailure not connected (the
 // port let go).
-clocklink::CollectionStatus dialModem(RunContext& ctx, const DialHooks& hooks);
+clocklink::CollectionStatus dialModem(const Services& ctx, const DialHooks& hooks);
 
 // True for the replies that mean the call did not go through ("" is a silent modem).
 bool isFailedDialReply(const std::string& reply);
@@ -50,6 +50,6 @@ bool isFailedDialReply(const std::string& reply);
 // The collection run's dial: its steps are lines of the pass's progress list, its stop test
 // and retry wait the pass's. kSuccess connected or hung up, kCancelled stopped, kFailure not
 // connected.
-clocklink::CollectionStatus DialClock(RunContext& ctx, const PassSeams& seams);
+clocklink::CollectionStatus DialClock(const Services& ctx, const PassSeams& seams);
 
 }  // namespace collect

@@ -27,10 +27,10 @@ std::string proposedReadName(const std::string& mArchivo, int16_t archivoFecha, 
 
 namespace {
 
-void clearCancelFlags(RunContext& ctx) {
-  ctx.mirsol.SetCancel(0);
+void clearCancelFlags(const Services& ctx) {
+  ctx.mirsol()->SetCancel(0);
   // clearing a flag cannot fail
-  (void)ctx.modem.SetCancel(0);
+  (void)ctx.modem()->SetCancel(0);
 }
 
 bool fileExists(const std::string& path) {
@@ -50,9 +50,9 @@ std::string emptyFile(const std::string& path) {
 
 }  // namespace
 
-ManualRead::Outcome ManualRead::run(RunContext& ctx, const std::string& folder,
+ManualRead::Outcome ManualRead::run(const Services& ctx, const std::string& folder,
                                     const std::string& boxText, int16_t dropDup) {
-  const bool multi = ctx.cfg.MultiEmpresa == 1;
+  const bool multi = ctx.cfg()->MultiEmpresa == 1;
   std::string dir;
   std::string name;
   if (!multi) {
@@ -82,7 +82,7 @@ ManualRead::Outcome ManualRead::run(RunContext& ctx, const std::string& folder,
   m_list.clear();
   clearCancelFlags(ctx);
   if (m_hooks.started) m_hooks.started();
-  MirsolClockOps clock(ctx.mirsol);
+  MirsolClockOps clock(*ctx.mirsol());
   CollectContext download = downloadContext(ctx, clock);
   // A manual read never clears the clock: what it received stays written, even when it fails.
   const clocklink::CollectionStatus result =
@@ -98,9 +98,9 @@ ManualRead::Outcome ManualRead::run(RunContext& ctx, const std::string& folder,
   return Outcome::Done;
 }
 
-void ManualRead::ship(RunContext& ctx, const std::string& dir, const std::string& name) {
-  ClsCfgFile& cfg = ctx.cfg;
-  if (ctx.mirsol.RegCount < 1 || cfg.SAPEnabled != 1) return;
+void ManualRead::ship(const Services& ctx, const std::string& dir, const std::string& name) {
+  ClsCfgFile& cfg = *ctx.cfg();
+  if (ctx.mirsol()->RegCount < 1 || cfg.SAPEnabled != 1) return;
   // The file was written under the trimmed name: that is the one to upload.
   cfg.tmpFTPFileName = name;
   cfg.tmpFTPFilePath = dir;

@@ -3,9 +3,9 @@
 // existing-file checks, the download, and the shipping of the file by FTP and remote command.
 #pragma once
 
-#include "collect/RunContext.h"
 #include "core/Basic.h"
 #include "core/ProgressList.h"
+#include "core/Services.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,11 +43,11 @@ class ManualRead {
 
   // The read command over `ctx`'s current clock: `folder` the chosen folder, `boxText` the
   // name box as typed.
-  Outcome run(RunContext& ctx, const std::string& folder, const std::string& boxText,
+  Outcome run(const Services& ctx, const std::string& folder, const std::string& boxText,
               int16_t dropDup);
 
  private:
-  void ship(RunContext& ctx, const std::string& dir, const std::string& boxText);
+  void ship(const Services& ctx, const std::string& dir, const std::string& boxText);
   ProgressList& m_list;
   Reporter& m_reporter;
   Hooks m_hooks;

@@ -28,17 +28,17 @@ bool PortTest::clockAnswered(const std::string& status) {
   return basic::Trim(field).size() >= 5;
 }
 
-PortTest::PortTest(ProgressList& list, const RunContext& ctx, Reporter& reporter, Hooks hooks)
+PortTest::PortTest(ProgressList& list, const Services& ctx, Reporter& reporter, Hooks hooks)
     : m_list(list),
       m_ctx(ctx),
-      m_mirsol(ctx.mirsol),
+      m_mirsol(*ctx.mirsol()),
       m_reporter(reporter),
       m_hooks(std::move(hooks)) {}
 
 void PortTest::Cancelar() {
   m_mirsol.SetCancel(1);
   // setting a flag cannot fail
-  (void)m_ctx.modem.SetCancel(1);
+  (void)m_ctx.modem()->SetCancel(1);
   m_cancel = 1;
 }
 
@@ -87,7 +87,7 @@ void PortTest::clearCancelFlags() {
   m_cancel = 0;
   m_mirsol.SetCancel(0);
   // clearing a flag cannot fail
-  (void)m_ctx.modem.SetCancel(0);
+  (void)m_ctx.modem()->SetCancel(0);
 }
 
 void PortTest::DoTest(int port) {
@@ -156,7 +156,7 @@ void PortTest::DoDetectar() {
   m_list.clear();
   m_mirsol.SetTimeOut(1);
   if (m_hooks.disable) m_hooks.disable();
-  const int16_t connectTimeout = m_ctx.cfg.TimeOutModem;
+  const int16_t connectTimeout = m_ctx.cfg()->TimeOutModem;
   int n = 0;
   for (int c = 0; c < kClockNumbers; ++c) {
     const std::string id = clockNumberAt(c);
@@ -196,12 +196,12 @@ void PortTest::DoDetectar() {
 void PortTest::finishDetect(bool complete) {
   // Every way out puts the program's clock back as it found it: the reply time-out and the
   // current clock, with its IP (an empty one left a serial-gateway clock unreachable).
-  const ClsCfgFile& cfg = m_ctx.cfg;
+  const ClsCfgFile& cfg = *m_ctx.cfg();
   m_mirsol.SetTimeOut(cfg.TimeOut);
   if (cfg.RelojActivo >= 0) {
     // A free slot's leftover record would aim the link at a clock that is not there.
-    m_ctx.clocks.GetCurDataOrDefault(cfg.RelojActivo);
-    const ClsListaRelojes& r = m_ctx.clocks;
+    m_ctx.clocks()->GetCurDataOrDefault(cfg.RelojActivo);
+    const ClsListaRelojes& r = *m_ctx.clocks();
     // putting the current clock back; its next exchange tells
     (void)aimLink(m_mirsol, clockTarget(r), cfg.TimeOutModem);
   }

@@ -4,8 +4,8 @@
 // supplies the waits, pictures and enabling through hooks, so the runs work without a display.
 #pragma once
 
-#include "collect/RunContext.h"
 #include "core/ProgressList.h"
+#include "core/Services.h"
 
 #include <array>
 #include <cstdint>
@@ -48,7 +48,7 @@ class PortTest {
   // The run works the clock object of `ctx` (its modem object shares the cancel; the search
   // puts the settings' current clock of its clock list back). The run's boxes (the plug
   // question, a refused port, the end of the run) go to `reporter`.
-  PortTest(ProgressList& list, const RunContext& ctx, Reporter& reporter, Hooks hooks);
+  PortTest(ProgressList& list, const Services& ctx, Reporter& reporter, Hooks hooks);
 
   void DoTest(int port);
   void DoDetectar();
@@ -74,7 +74,7 @@ class PortTest {
   void endRun();
 
   ProgressList& m_list;
-  RunContext m_ctx;
+  Services m_ctx;
   clocklink::ClsMirsol& m_mirsol;
   Reporter& m_reporter;
   Hooks m_hooks;

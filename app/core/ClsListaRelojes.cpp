@@ -223,11 +223,11 @@ void ClsListaRelojes::Borrar(int16_t i) {
   if (i >= 1 && i <= kSlots) m_slots[i].m_Prg = -1;
 }
 
-bool ClsListaRelojes::Modificar(int16_t i) {
+bool ClsListaRelojes::Modificar(int16_t i, QWidget* over) {
   if (i < 0 || i > kSlots) return false;  // 0 asks the editor for a new clock
   Operation = i;
   // The clock editor, when the windows were handed (the owner's EditorHooks).
-  if (m_editors && m_editors->clockList) m_editors->clockList(*this);
+  if (m_editors && m_editors->clockList) m_editors->clockList(*this, over);
   return Operation != -1;
 }
 

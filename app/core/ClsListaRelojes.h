@@ -41,6 +41,7 @@ struct ClockRecord {
 };
 
 struct EditorHooks;
+class QWidget;
 
 // The current clock is the store's own ClockRecord part: its fields are read and set as the
 // store's (clocks.m_Descrip) in about 35 files, windows and runs among them: they stay as is.
@@ -63,8 +64,9 @@ class ClsListaRelojes : public ClockRecord {
   int16_t Nuevo();
   std::string GetModelo(int16_t i) const;
   void Borrar(int16_t i);
-  // Shows the editor of `editors` (the owner's hooks, for the store it makes) modally.
-  bool Modificar(int16_t i);
+  // Shows the editor of `editors` (the owner's hooks, for the store it makes) modally over
+  // `over`, the window that asks.
+  bool Modificar(int16_t i, QWidget* over = nullptr);
   void useEditors(const EditorHooks* editors) { m_editors = editors; }
   bool Deleted(int16_t i) const;
   int16_t GetCurData(int16_t i);

@@ -93,11 +93,11 @@ void ClsUsers::Borrar(int16_t i) {
   if (i >= 1 && i <= kSlots) m_slots[i].Name = std::string(20, ' ');
 }
 
-bool ClsUsers::Modificar(int16_t i) {
+bool ClsUsers::Modificar(int16_t i, QWidget* over) {
   if (i < 0 || i > kSlots) return false;
   Operation = i;
   // The user editor, when the windows were handed (the owner's EditorHooks).
-  if (m_editors && m_editors->users) m_editors->users(*this);
+  if (m_editors && m_editors->users) m_editors->users(*this, over);
   return Operation != -1;
 }
 

@@ -21,6 +21,7 @@ struct UserRecord {
 };
 
 struct EditorHooks;
+class QWidget;
 
 // The current user record is the store's own UserRecord part: the user windows, the start-up
 // and their tests read and set its fields as the store's (users.Name), and stay as they are.
@@ -48,8 +49,9 @@ class ClsUsers : public UserRecord {
   StoreResult GrabarUsers();
   bool Nuevo();
   void Borrar(int16_t i);
-  // Shows the editor of `editors` (the owner's hooks, for the store it makes) modally.
-  bool Modificar(int16_t i);
+  // Shows the editor of `editors` (the owner's hooks, for the store it makes) modally over
+  // `over`, the window that asks.
+  bool Modificar(int16_t i, QWidget* over = nullptr);
   void useEditors(const EditorHooks* editors) { m_editors = editors; }
   bool Deleted(int16_t i) const;
   bool GetCurData(int16_t i);

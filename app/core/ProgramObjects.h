@@ -23,9 +23,9 @@
 // a plain global), the constant tables built once (the message texts, the clock editor's row
 // lists, the code pages), the test seams of the windows and the collection (answer queues and
 // hooks that tests set), the libraries' own state below the program (clocklink, basekit), and
-// the states of the layers above the core, which main holds beside the owner and hands on (the
-// converter binding in the run context, the window openers, the clock windows' state); those
-// learn the objects are gone through liveness().
+// the states of the layers above the core, which main holds beside the owner (the converter
+// binding, the window openers, the windows' state) and hands on in the services handle
+// (Services.h), which learns the objects are gone through liveness().
 #pragma once
 
 #include "core/StoreEditors.h"
@@ -96,8 +96,8 @@ class ProgramObjects {
   // afterwards and every value is as a new owner's.
   void release();
 
-  // Expires when release() starts (and so at the owner's end): a run context built over the
-  // objects keeps it, so a window learns they are gone without reaching the owner.
+  // Expires when release() starts (and so at the owner's end): a services handle taken over
+  // the objects keeps it, so a window learns they are gone without reaching the owner.
   std::weak_ptr<const void> liveness() const { return m_alive; }
   // Expires only at the owner's end: a window handed the owner learns it is gone.
   std::weak_ptr<const void> lifetime() const { return m_life; }

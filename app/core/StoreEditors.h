@@ -7,8 +7,11 @@
 
 class ClsListaRelojes;
 class ClsUsers;
+class QWidget;  // the window that asks; the core only passes it on
 
 struct EditorHooks {
-  std::function<void(ClsListaRelojes&)> clockList;
-  std::function<void(ClsUsers&)> users;
+  // Each shows its editor modally over `over`, the window whose command asked (none: a window
+  // of its own).
+  std::function<void(ClsListaRelojes&, QWidget* over)> clockList;
+  std::function<void(ClsUsers&, QWidget* over)> users;
 };

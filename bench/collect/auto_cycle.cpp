@@ -5,13 +5,13 @@
 // 0.5 s before clearing's status read, 2.0 s after each clock) and the CPU the pass used.
 #include "collect/CollectionPass.h"
 #include "collect/ConverterLink.h"
-#include "collect/RunContext.h"
 #include "core/ClsCfgFile.h"
 #include "core/ClsListaRelojes.h"
 #include "core/ClsLogger.h"
 #include "core/Globals.h"
 #include "core/ProgramObjects.h"
 #include "core/Release.h"
+#include "core/Services.h"
 
 #include <clocklink/ClsMirsol.h>
 #include <clocklink/ClsModem.h>
@@ -81,11 +81,11 @@ int main(int argc, char** argv) {
   seams.list = &list;
   seams.logger = &logger;
   collect::ConverterLink converter;
-  std::optional<RunContext> ctx = collect::programContext(objects, converter);
-  if (!ctx) return 1;
+  const Services ctx = Services::of(objects, &converter, nullptr);
+  if (!ctx.runs()) return 1;
   const double cpu0 = cpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();
-  const collect::PassResult r = collect::PollClocks(*ctx, collect::PassMode::Automatic, seams);
+  const collect::PassResult r = collect::PollClocks(ctx, collect::PassMode::Automatic, seams);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const double cpu = cpuSeconds() - cpu0;
 

@@ -77,13 +77,13 @@ int main() {
                       }));
     }
     open = std::min(open, seconds([&] {
-                      FBases window;
+                      FBases window(Services::of(folder.objects(), nullptr, nullptr));
                       window.show();
                       QApplication::processEvents();
                     }));
   }
 
-  FBases window;
+  FBases window(Services::of(folder.objects(), nullptr, nullptr));
   window.show();
   QApplication::processEvents();
   QHeaderView* header = window.list()->horizontalHeader();

@@ -98,8 +98,7 @@ int main(int argc, char** argv) {
   size_t listed = 0, filtered = 0;
   {
     ClockWindowsState windows;
-    const WindowContext context(std::nullopt, SharedWindowState(windows, objects.liveness()),
-                                AdminObjects::of(objects));
+    const Services context = Services::of(objects, nullptr, &windows);
     FVerArch window(nullptr, context);
     window.show();
     QCoreApplication::processEvents();

@@ -290,7 +290,7 @@ TEST_F(Lists, DeleteClock) {
 TEST_F(Lists, EditorHandOver) {
   std::vector<int> asked;
   int16_t answer = -1;
-  apptest::objects().editorHooks().clockList = [&](ClsListaRelojes& c) {
+  apptest::objects().editorHooks().clockList = [&](ClsListaRelojes& c, QWidget*) {
     asked.push_back(c.Operation);
     c.Operation = answer;
   };
@@ -302,7 +302,7 @@ TEST_F(Lists, EditorHandOver) {
   EXPECT_EQ(asked, (std::vector<int>{0, 0, 7}));
 
   asked.clear();
-  apptest::objects().editorHooks().users = [&](ClsUsers& u) {
+  apptest::objects().editorHooks().users = [&](ClsUsers& u, QWidget*) {
     asked.push_back(u.Operation);
     u.Operation = -1;
   };

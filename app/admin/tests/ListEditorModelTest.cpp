@@ -79,7 +79,9 @@ std::string cards(bool rows) {
 const Layout kLayouts[] = {
     {"Companies",
      [](const apptest::TempDataFolder& f, bool rows) { f.write("EMPR.DAT", companies(rows)); },
-     [](Reporter& r) { return std::make_unique<FEmprModel>(r, *gDataFolder); },
+     [](Reporter& r) {
+       return std::make_unique<FEmprModel>(r, Services::of(apptest::objects(), nullptr, nullptr));
+     },
      [](ListEditorModel& m, Typed typed) {
        auto& fields = static_cast<FEmprModel&>(m).fields;
        if (typed == Typed::NewRow) fields = {"20", "29", "Gamma", "", ""};
@@ -92,7 +94,9 @@ const Layout kLayouts[] = {
      2},
     {"Cards",
      [](const apptest::TempDataFolder& f, bool rows) { f.write("VELTA.TAR", cards(rows)); },
-     [](Reporter& r) { return std::make_unique<FBasesModel>(r, *gDataFolder); },
+     [](Reporter& r) {
+       return std::make_unique<FBasesModel>(r, Services::of(apptest::objects(), nullptr, nullptr));
+     },
      [](ListEditorModel& m, Typed typed) {
        auto& fields = static_cast<FBasesModel&>(m).fields;
        if (typed == Typed::NewRow) fields = {"9", "Eva", "", "", false, false};

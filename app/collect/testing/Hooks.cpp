@@ -3,8 +3,8 @@
 #include "collect/testing/Hooks.h"
 
 #include "collect/ConverterLink.h"
-#include "collect/RunContext.h"
 #include "core/ProgramObjects.h"
+#include "core/Services.h"
 
 #include <memory>
 
@@ -61,8 +61,8 @@ void setConsoleStepHook(std::function<void(const char* step)> hook) {
 
 ConverterLink& programConverter(ProgramObjects& owner) { return *ownerLink(owner); }
 
-std::optional<RunContext> programContext(ProgramObjects& owner) {
-  return collect::programContext(owner, programConverter(owner));
+Services programServices(ProgramObjects& owner) {
+  return Services::of(owner, &programConverter(owner), nullptr);
 }
 
 void setConverterLibrary(ProgramObjects& owner, const std::string& library) {

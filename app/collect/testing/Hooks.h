@@ -4,7 +4,7 @@
 // which only test programs (and the programs they start) link.
 #pragma once
 
-#include "core/RunContext.h"
+#include "core/Services.h"
 
 #include <basekit/TestSeam.h>
 
@@ -49,8 +49,8 @@ void setConsoleStepHook(std::function<void(const char* step)> hook);
 // The converter binding a test hands the collection, as main hands the program's own: one for
 // `owner`, a fresh one once it is released or another owner is made.
 ConverterLink& programConverter(ProgramObjects& owner);
-// The run context over `owner` with that binding (collect::programContext).
-std::optional<RunContext> programContext(ProgramObjects& owner);
+// The services handle over `owner` with that binding, as main takes it (no windows' state).
+Services programServices(ProgramObjects& owner);
 // Another library for that binding (a name, or a path for a test library); the next conversion
 // binds it afresh. An empty name restores the add-in; so does the owner's release.
 void setConverterLibrary(ProgramObjects& owner, const std::string& library);

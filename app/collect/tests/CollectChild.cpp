@@ -44,9 +44,9 @@ int runPass(const std::string& folder) {
   collect::PassSeams seams;
   seams.list = &list;
   seams.logger = &logger;
-  std::optional<RunContext> ctx = collect::testing::programContext(objects);
-  if (!ctx) return 2;
-  const collect::PassResult result = collect::PollClocks(*ctx, collect::PassMode::Automatic, seams);
+  const Services ctx = collect::testing::programServices(objects);
+  if (!ctx.runs()) return 2;
+  const collect::PassResult result = collect::PollClocks(ctx, collect::PassMode::Automatic, seams);
   for (const auto& line : list.lines()) std::printf("%s\n", line.text.c_str());
   return result.errors || result.stopped ? 1 : 0;
 }

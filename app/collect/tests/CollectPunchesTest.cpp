@@ -5,7 +5,6 @@
 
 #include "FComm.h"
 #include "collect/PendingDownload.h"
-#include "collect/RunContext.h"
 #include "collect/testing/Hooks.h"
 #include "core/Basic.h"
 #include "core/ClsCfgFile.h"
@@ -14,6 +13,7 @@
 #include "core/ClsTarjetas.h"
 #include "core/Globals.h"
 #include "core/MessagesExtra.h"
+#include "core/Services.h"
 #include "testsupport/AppTestSupport.h"
 #include "testsupport/PlantedLink.h"
 
@@ -578,9 +578,9 @@ TEST_F(CollectPunchesTest, TheProgramWideRoutineUsesTheProgramObjects) {
   gListaRelojes->m_TipoNumero = 1;
   sim->setPunches({punch("1234", 1, 8, 5)});
   apptest::objects().createModem();
-  std::optional<RunContext> run = collect::testing::programContext(apptest::objects());
-  ASSERT_TRUE(run);
-  collect::CollectContext ctx = collect::downloadContext(*run, *ops);
+  const Services run = collect::testing::programServices(apptest::objects());
+  ASSERT_TRUE(run.runs());
+  collect::CollectContext ctx = collect::downloadContext(run, *ops);
   const int16_t r =
       statusCode(collect::collectPunches(ctx, list, folder.path(), " REGIS.MIR ", 0, 0, 0).status);
   ASSERT_EQ(r, -100);

@@ -90,8 +90,8 @@ class CollectionPassTest : public ::testing::Test {
     s.stopRequested = [this] { return stop && stop(); };
     s.label = [this](const std::string& t) { labels.push_back(t); };
     s.logger = logger;
-    std::optional<RunContext> ctx = collect::testing::programContext(apptest::objects());
-    auto r = ctx ? collect::PollClocks(*ctx, mode, s) : collect::PassResult{true, false, 0};
+    const Services ctx = collect::testing::programServices(apptest::objects());
+    auto r = ctx.runs() ? collect::PollClocks(ctx, mode, s) : collect::PassResult{true, false, 0};
     if (getenv("DUMP"))
       for (auto& t : list.texts()) fprintf(stderr, "L: %s\n", t.c_str());
     return r;
@@ -706,12 +706,12 @@ class DialTest : public CollectionPassTest {
                                    c.M_Comunicacion, c.m_IP, c.m_TipoInterface, c.m_PortLocal,
                                    c.m_PortRemoto, gCfgFile->TimeOutModem);
     gModem->SetModem(5, "9600", "5551234");
-    std::optional<RunContext> ctx = collect::testing::programContext(apptest::objects());
+    const Services ctx = collect::testing::programServices(apptest::objects());
     collect::PassSeams seams;
     seams.list = &list;
     seams.stopRequested = [this] { return stop && stop(); };
     seams.retryWaitSeconds = 0.3;
-    auto r = collect::DialClock(*ctx, seams);
+    auto r = collect::DialClock(ctx, seams);
     if (getenv("DUMP"))
       for (auto& t : list.texts()) fprintf(stderr, "L: %s\n", t.c_str());
     return statusCode(r);

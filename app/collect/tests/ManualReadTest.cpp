@@ -56,8 +56,8 @@ TEST_F(ManualReadNameTest, TheNameAndTheExistingFileDecideBeforeTheClock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
-    std::optional<RunContext> ctx = collect::testing::programContext(apptest::objects());
-    ASSERT_TRUE(ctx);
+    const Services ctx = collect::testing::programServices(apptest::objects());
+    ASSERT_TRUE(ctx.runs());
     VectorProgressList list;
     list.add("kept");
     apptest::RecordingReporter reporter;
@@ -70,7 +70,7 @@ TEST_F(ManualReadNameTest, TheNameAndTheExistingFileDecideBeforeTheClock) {
     bool started = false;
     hooks.started = [&started] { started = true; };
     collect::ManualRead read(list, reporter, hooks);
-    EXPECT_EQ(read.run(*ctx, folder.path(), c.box, 0), c.outcome);
+    EXPECT_EQ(read.run(ctx, folder.path(), c.box, 0), c.outcome);
     EXPECT_FALSE(started);
     EXPECT_EQ(list.texts(), std::vector<std::string>{"kept"});
     EXPECT_EQ(asked.size(), c.answer ? 1u : 0u);

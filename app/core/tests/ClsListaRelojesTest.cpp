@@ -310,7 +310,7 @@ TEST_F(ClockStore, SlotNumbersOutsideTheTableAreRefused) {
 TEST_F(ClockStore, ModificarOpensTheRegisteredEditor) {
   store.useEditors(&objects.editorHooks());  // as the owner does for the store it makes
   int seen = -5;
-  objects.editorHooks().clockList = [&](ClsListaRelojes& l) {
+  objects.editorHooks().clockList = [&](ClsListaRelojes& l, QWidget*) {
     seen = l.Operation;
     l.Operation = seen == 4 ? -1 : 1;
   };

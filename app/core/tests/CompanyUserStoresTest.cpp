@@ -328,7 +328,7 @@ TEST_F(UserStore, CurrentRecordAndSlotLimits) {
   EXPECT_FALSE(u.GetCurData(0));
   u.useEditors(&objects.editorHooks());  // as the owner does for the store it makes
   int seen = -5;
-  objects.editorHooks().users = [&](ClsUsers& x) {
+  objects.editorHooks().users = [&](ClsUsers& x, QWidget*) {
     seen = x.Operation;
     x.Operation = -1;
   };

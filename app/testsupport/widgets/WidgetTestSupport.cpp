@@ -1,5 +1,6 @@
 #include "testsupport/widgets/WidgetTestSupport.h"
 
+#include "collect/ConverterLink.h"
 #include "collect/testing/Hooks.h"
 #include "testsupport/RecordingReporter.h"
 #include "widgets/dialogs/testing/Hooks.h"
@@ -26,20 +27,19 @@ QCoreApplication* widgetApplication(int& argc, char** argv) {
 
 }  // namespace
 
-std::optional<RunContext> runContext() { return collect::testing::programContext(objects()); }
-
 ClockWindowsState& clockWindows() { return ownerState<ClockWindowsState>(); }
 
-SharedWindowState windowState() { return SharedWindowState(clockWindows(), objects().liveness()); }
-
-WindowContext windowContext() { return windowContext(runContext()); }
-
-WindowContext windowContext(const std::optional<RunContext>& run) {
-  return WindowContext(run, windowState(), AdminObjects::of(objects()));
+Services services() {
+  return Services::of(objects(), &collect::testing::programConverter(objects()), &clockWindows());
 }
 
-WindowContext windowContext(const AdminObjects& admin) {
-  return WindowContext(runContext(), windowState(), admin);
+Services services(const Services::Objects& handed) {
+  return Services(handed, objects().liveness());
+}
+
+Services::Objects servicesObjects() {
+  return Services::objectsOf(objects(), &collect::testing::programConverter(objects()),
+                             &clockWindows());
 }
 
 bool grabNonBlank(QWidget* w, const QString& pngPath) {

@@ -4,9 +4,9 @@
 // recorder. The headless part (testsupport/AppTestSupport.h) comes with it.
 #pragma once
 
-#include "collect/RunContext.h"
+#include "core/Services.h"
 #include "testsupport/AppTestSupport.h"
-#include "widgets/common/WindowContext.h"
+#include "widgets/common/ClockWindowsState.h"
 #include "widgets/dialogs/MsgBox.h"
 
 #include <QString>
@@ -23,18 +23,16 @@ namespace apptest {
 // picture holds more than one colour. The path defaults to $VELTA_GRAB_DIR or the temp folder.
 bool grabNonBlank(QWidget* w, const QString& pngPath);
 
-// The run context over the fixture's owner (objects()), as the program hands its windows;
-// none while the objects are not all made.
-std::optional<RunContext> runContext();
-// The clock windows' state the program's main holds beside its owner, here for objects()'s
-// (fresh after its release); windowState() hands it as the program hands it to its windows.
+// The windows' state the program's main holds beside its owner, here for objects()'s (fresh
+// after its release).
 ClockWindowsState& clockWindows();
-SharedWindowState windowState();
-// The context the program hands its windows, over the fixture's owner: the run context (or
-// `run`), the windows' state and the administration objects (or `admin`).
-WindowContext windowContext();
-WindowContext windowContext(const std::optional<RunContext>& run);
-WindowContext windowContext(const AdminObjects& admin);
+// The services handle the program hands its windows, over the fixture's owner (objects()) as it
+// is now, with the test's converter binding and clockWindows(). servicesObjects() is what it
+// names, for a test that hands a window other objects: services(objects) hands those under the
+// fixture owner's liveness.
+Services services();
+Services::Objects servicesObjects();
+Services services(const Services::Objects& objects);
 
 // Escape pressed in `w`, delivered at once (a dialog takes it as its reject()).
 void pressEscape(QWidget* w);

@@ -6,11 +6,7 @@
 #include "widgets/admin/FUsr.h"
 #include "widgets/admin/fReloj.h"
 
-#include <QApplication>
-
 void registerEditorHooks(EditorHooks& hooks, std::function<const QList<QIcon>*()> img) {
-  hooks.clockList = [img](ClsListaRelojes& list) {
-    fReloj::run(list, QApplication::activeWindow(), img());
-  };
-  hooks.users = [img](ClsUsers& users) { FUsr::run(users, QApplication::activeWindow(), img()); };
+  hooks.clockList = [img](ClsListaRelojes& list, QWidget* over) { fReloj::run(list, over, img()); };
+  hooks.users = [img](ClsUsers& users, QWidget* over) { FUsr::run(users, over, img()); };
 }

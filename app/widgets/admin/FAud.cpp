@@ -23,13 +23,13 @@ namespace {
 QString msg(int id) { return QString::fromStdString(GetMsg(id)); }
 }  // namespace
 
-FAud::FAud(QWidget* parent, const WindowContext& context) : QDialog(parent), m_context(context) {
+FAud::FAud(QWidget* parent, const Services& context) : QDialog(parent), m_services(context) {
   setObjectName(QStringLiteral("FAud"));
   setWindowTitle(msg(405));
   auto* menuBar = new QMenuBar(this);
   widgets::CommandBarSpec spec;
   spec.menuBar = menuBar;
-  spec.images = &m_context.img();
+  spec.images = &widgets::imgOf(m_services);
   const widgets::CommandBar bar = widgets::buildCommandBar(
       this, spec,
       {{"mnuBaja", msg(115), msg(115).remove('&'), 9, [this] { Baja(); }},
@@ -78,8 +78,8 @@ void FAud::showEvent(QShowEvent* event) {
 
 void FAud::fill() {
   HourglassGuard wait;
-  if (objects().audit)
-    objects().audit->GetRecords(*m_model);
+  if (objects().audit())
+    objects().audit()->GetRecords(*m_model);
   else
     m_model->clear();
   m_model->resort();
@@ -91,17 +91,17 @@ void FAud::Baja() {
     return;
   }
   if (MsgBox(194, msgbox::YesNo | msgbox::Question, {}, {}, this) != msgbox::Yes) return;
-  if (!objects().audit || objects().audit->Borrar() != 1) {
+  if (!objects().audit() || objects().audit()->Borrar() != 1) {
     const std::string cause =
-        objects().audit ? ": " + fileReason(objects().audit->removeFailure()) : std::string();
-    MsgBox(320, msgbox::Critical, {}, "\n" + objects().dataFolder + "VELTA.AUD" + cause, this);
+        objects().audit() ? ": " + fileReason(objects().audit()->removeFailure()) : std::string();
+    MsgBox(320, msgbox::Critical, {}, "\n" + objects().dataFolder() + "VELTA.AUD" + cause, this);
   }
   fill();
 }
 
 void FAud::Salir() { close(); }
 
-void openFAud(QWidget* parent, const WindowContext& context) {
+void openFAud(QWidget* parent, const Services& context) {
   FAud window(parent, context);
   window.exec();
 }

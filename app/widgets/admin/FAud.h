@@ -2,7 +2,7 @@
 // a header click, and empties the log on Baja. It only reads and deletes; it adds nothing.
 #pragma once
 
-#include "widgets/common/WindowContext.h"
+#include "widgets/common/ClockWindowsState.h"
 
 #include <QDialog>
 
@@ -14,8 +14,8 @@ class FAud : public QDialog {
   Q_OBJECT
 
  public:
-  // Lists and empties the audit log of the context's administration objects.
-  FAud(QWidget* parent, const WindowContext& context);
+  // Lists and empties the audit log of the services it is handed.
+  FAud(QWidget* parent, const Services& context);
 
   QAction* mnuBaja() const { return m_baja; }
   QAction* mnuSalir() const { return m_salir; }
@@ -36,9 +36,9 @@ class FAud : public QDialog {
   QTreeView* m_list;
   FAudModel* m_model;
   bool m_columnsSized = false;
-  AdminObjects objects() const { return m_context.admin(); }
-  WindowContext m_context;
+  const Services& objects() const { return m_services; }
+  Services m_services;
 };
 
 // The main window's "Auditoría" command: shows the viewer modally.
-void openFAud(QWidget* parent, const WindowContext& context);
+void openFAud(QWidget* parent, const Services& context);

@@ -1,8 +1,8 @@
 #include "widgets/admin/FBases.h"
 
-#include "core/Globals.h"
 #include "core/Messages.h"
 #include "widgets/admin/EditorSupport.h"
+#include "widgets/common/ClockWindowsState.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -13,8 +13,8 @@ using adminwindows::msg;
 using adminwindows::named;
 using adminwindows::qs;
 
-FBases::FBases(const QList<QIcon>* img, QWidget* parent)
-    : ListEditorWindow(parent), m_model(m_boxes, *gDataFolder) {
+FBases::FBases(const Services& services, const QList<QIcon>* img, QWidget* parent)
+    : ListEditorWindow(parent), m_model(m_boxes, services) {
   const bool touch = m_model.tipoNumero() == 2;
   m_touch = named(new QLineEdit, "Touch");
   limitTyping(m_touch, m_model.digits());
@@ -72,7 +72,8 @@ void FBases::showFields() {
   m_novedad->setChecked(f.novedad);
 }
 
-void openFBases(QWidget* parent, const QList<QIcon>* img) {
-  FBases window(img, parent);
+void openFBases(QWidget* parent, const Services& services) {
+  const QList<QIcon>& img = widgets::imgOf(services);
+  FBases window(services, img.isEmpty() ? nullptr : &img, parent);
   window.exec();
 }

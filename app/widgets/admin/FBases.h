@@ -17,7 +17,10 @@ class FBases : public ListEditorWindow {
   Q_OBJECT
 
  public:
-  explicit FBases(const QList<QIcon>* img = nullptr, QWidget* parent = nullptr);
+  // Over the data folder, settings and clock list of `services`; its toolbar shows the pictures
+  // `img` (its captions without).
+  explicit FBases(const Services& services, const QList<QIcon>* img = nullptr,
+                  QWidget* parent = nullptr);
   ~FBases() override;
 
   FBasesModel& model() { return m_model; }
@@ -32,4 +35,4 @@ class FBases : public ListEditorWindow {
 };
 
 // Opens the card base editor modally (the main window's "&Base de Tarjetas").
-void openFBases(QWidget* parent, const QList<QIcon>* img = nullptr);
+void openFBases(QWidget* parent, const Services& services);

@@ -1,8 +1,8 @@
 #include "widgets/admin/FEmpr.h"
 
-#include "core/Globals.h"
 #include "core/Messages.h"
 #include "widgets/admin/EditorSupport.h"
+#include "widgets/common/ClockWindowsState.h"
 #include "widgets/dialogs/FileDialogs.h"
 
 #include <QGridLayout>
@@ -15,8 +15,8 @@ using adminwindows::msg;
 using adminwindows::named;
 using adminwindows::qs;
 
-FEmpr::FEmpr(const QList<QIcon>* img, QWidget* parent)
-    : ListEditorWindow(parent), m_model(m_boxes, *gDataFolder) {
+FEmpr::FEmpr(const Services& services, const QList<QIcon>* img, QWidget* parent)
+    : ListEditorWindow(parent), m_model(m_boxes, services) {
   const int digits = m_model.digits();
   m_desde = named(new QLineEdit, "TxtDesde");
   m_hasta = named(new QLineEdit, "TxtHasta");
@@ -82,7 +82,8 @@ void FEmpr::onExaminar() {
   if (chosen) m_directorio->setText(qs(*chosen));
 }
 
-void openFEmpr(QWidget* parent, const QList<QIcon>* img) {
-  FEmpr window(img, parent);
+void openFEmpr(QWidget* parent, const Services& services) {
+  const QList<QIcon>& img = widgets::imgOf(services);
+  FEmpr window(services, img.isEmpty() ? nullptr : &img, parent);
   window.exec();
 }

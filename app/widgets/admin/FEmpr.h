@@ -17,7 +17,10 @@ class FEmpr : public ListEditorWindow {
   Q_OBJECT
 
  public:
-  explicit FEmpr(const QList<QIcon>* img = nullptr, QWidget* parent = nullptr);
+  // Over the data folder, settings and clock list of `services`; its toolbar shows the pictures
+  // `img` (its captions without).
+  explicit FEmpr(const Services& services, const QList<QIcon>* img = nullptr,
+                 QWidget* parent = nullptr);
   ~FEmpr() override;
 
   FEmprModel& model() { return m_model; }
@@ -33,4 +36,4 @@ class FEmpr : public ListEditorWindow {
 };
 
 // Opens the company editor modally (the main window's "&Empresas").
-void openFEmpr(QWidget* parent, const QList<QIcon>* img = nullptr);
+void openFEmpr(QWidget* parent, const Services& services);

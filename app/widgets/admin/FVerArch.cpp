@@ -53,11 +53,11 @@ class FVerArch::Sink : public ViewSink {
   FVerArch& m_w;
 };
 
-FVerArch::FVerArch(QWidget* parent, const WindowContext& context)
-    : QDialog(parent), m_mail(std::make_unique<XdgEmailSender>()), m_context(context) {
+FVerArch::FVerArch(QWidget* parent, const Services& context)
+    : QDialog(parent), m_mail(std::make_unique<XdgEmailSender>()), m_services(context) {
   setObjectName(QStringLiteral("FVerArch"));
   setWindowTitle(msg(302));
-  const ClsCfgFile* cfg = objects().cfg;
+  const ClsCfgFile* cfg = objects().cfg();
   const ViewSettings view = settings();
   const bool legajo = view.employeeNumbers;
   const bool touch = view.touch;
@@ -67,7 +67,7 @@ FVerArch::FVerArch(QWidget* parent, const WindowContext& context)
   auto* menuBar = new QMenuBar(this);
   widgets::CommandBarSpec spec;
   spec.menuBar = menuBar;
-  spec.images = &m_context.img();
+  spec.images = &widgets::imgOf(m_services);
   const struct {
     QString caption;
     int image;
@@ -180,7 +180,7 @@ FVerArch::FVerArch(QWidget* parent, const WindowContext& context)
   BusyGuard::onCancel(this, [this] { m_stop = true; });
 
   HourglassGuard wait;
-  m_cards.Iniciar(objects().dataFolder + "VELTA.TAR");
+  m_cards.Iniciar(objects().dataFolder() + "VELTA.TAR");
   // Without a card table the rows show no names: one that cannot be read says why.
   if (const StoreLoad cards = m_cards.CargarTarjetas(); cards == StoreLoad::Unreadable)
     MsgBox(386, msgbox::Critical, {}, ": " + cards.reason, this);
@@ -202,9 +202,9 @@ void FVerArch::showEvent(QShowEvent* event) {
 
 ViewSettings FVerArch::settings() const {
   ViewSettings s;
-  const ClsCfgFile* cfg = objects().cfg;
+  const ClsCfgFile* cfg = objects().cfg();
   s.employeeNumbers = cfg && cfg->ModoLegajo == 1;
-  s.touch = objects().clocks && objects().clocks->m_TipoNumero == 2;
+  s.touch = objects().clocks() && objects().clocks()->m_TipoNumero == 2;
   s.virtualNames = cfg && cfg->ModoVirtual == 1;
   s.clockOpenText = GetMsg(275);
   return s;
@@ -224,7 +224,7 @@ void FVerArch::busyChanged() {
 
 void FVerArch::Examinar() {
   const auto name =
-      dialogs::openFileName(this, GetMsg(167), objects().dataFolder,
+      dialogs::openFileName(this, GetMsg(167), objects().dataFolder(),
                             "Reg. Velta(*.mir);;Reg. Velta 6(*.reg);;Texto (*.txt);;Todos (*.*)");
   if (!name) {
     m_archivo->clear();
@@ -316,7 +316,7 @@ void FVerArch::sortByColumn(int column) {
 void FVerArch::Guardar() {
   if (viewing() || m_view.rowCount() == 0) return;
   const auto chosen = dialogs::saveFileName(
-      this, GetMsg(101), objects().dataFolder,
+      this, GetMsg(101), objects().dataFolder(),
       "Reg. Velta 7 (*.mir);;Reg. Velta 6 (*.reg);;Texto (*.txt);;Todos (*.*)");
   if (!chosen || chosen->empty() || *chosen == "*.MIR") return;
   const std::string& path = *chosen;
@@ -325,7 +325,7 @@ void FVerArch::Guardar() {
     // Closing the box without a choice must not find an old answer here and truncate the file.
     gSharedText->clear();
     const int choice = FrmMsg::Msg(GetMsg(168) + path + GetMsg(169), GetMsg(109), GetMsg(152),
-                                   GetMsg(123), 0, &m_context.img(), this)
+                                   GetMsg(123), 0, &widgets::imgOf(m_services), this)
                            .choice;
     if (choice != 1 && choice != 2) return;
     answer = std::to_string(choice);
@@ -396,7 +396,7 @@ void FVerArch::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
-void openFVerArch(QWidget* parent, const WindowContext& context) {
+void openFVerArch(QWidget* parent, const Services& context) {
   FVerArch window(parent, context);
   window.exec();
 }

@@ -8,7 +8,7 @@
 #include "admin/MailSender.h"
 #include "admin/RecordView.h"
 #include "core/ClsTarjetas.h"
-#include "widgets/common/WindowContext.h"
+#include "widgets/common/ClockWindowsState.h"
 
 #include <QDialog>
 
@@ -26,9 +26,9 @@ class FVerArch : public QDialog {
   Q_OBJECT
 
  public:
-  // Views files with the settings, clock list and data folder of the context's administration
-  // objects, naming holders from the card store it loads from that folder.
-  FVerArch(QWidget* parent, const WindowContext& context);
+  // Views files with the settings, clock list and data folder of the services it is handed,
+  // naming holders from the card store it loads from that folder.
+  FVerArch(QWidget* parent, const Services& context);
   ~FVerArch() override;
 
   QAction* mnu(int index) const { return m_mnu.at(static_cast<size_t>(index)); }
@@ -79,9 +79,9 @@ class FVerArch : public QDialog {
   int m_cardWidth = 8;
   bool m_stop = false;  // the view's own stop flag
   bool m_columnsSized = false;
-  AdminObjects objects() const { return m_context.admin(); }
-  WindowContext m_context;
+  const Services& objects() const { return m_services; }
+  Services m_services;
 };
 
 // The main window's "Ver archivo" command: shows the viewer modally.
-void openFVerArch(QWidget* parent, const WindowContext& context);
+void openFVerArch(QWidget* parent, const Services& context);

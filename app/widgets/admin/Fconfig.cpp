@@ -69,20 +69,20 @@ QTreeWidget* reportList(const char* name) {
 
 }  // namespace
 
-void openFconfig(QWidget* parent, std::function<void()> loadText, const WindowContext& context) {
+void openFconfig(QWidget* parent, std::function<void()> loadText, const Services& context) {
   Fconfig dialog(std::move(loadText), parent, context);
   dialog.exec();
 }
 
-Fconfig::Fconfig(std::function<void()> loadText, QWidget* parent, const WindowContext& context)
-    : QDialog(parent), m_loadText(std::move(loadText)), m_context(context) {
+Fconfig::Fconfig(std::function<void()> loadText, QWidget* parent, const Services& context)
+    : QDialog(parent), m_loadText(std::move(loadText)), m_services(context) {
   setObjectName("Fconfig");
   setWindowTitle(msg(192));
   setModal(true);
   // A modem programming run is an exchange like any other: a close waits for it and cancels it.
-  BusyGuard::hand(this, m_context);
+  BusyGuard::hand(this, m_services);
   BusyGuard::onCancel(this, [this] {
-    if (objects().modem) (void)objects().modem->SetCancel(1);
+    if (objects().modem()) (void)objects().modem()->SetCancel(1);
   });
 
   m_tabs = named(new QTabWidget, "Carpeta");
@@ -91,7 +91,7 @@ Fconfig::Fconfig(std::function<void()> loadText, QWidget* parent, const WindowCo
     m_pages[i] = named(new QWidget, indexed("Fr", i));
     m_tabs->addTab(m_pages[i], msg(tabCaptions[i]));
   }
-  buildCommands(m_context.img().isEmpty() ? nullptr : &m_context.img());
+  buildCommands(widgets::imgOf(m_services).isEmpty() ? nullptr : &widgets::imgOf(m_services));
   buildTab0(m_pages[0]);
   buildTab1(m_pages[1]);
   buildTab2(m_pages[2]);
@@ -109,12 +109,12 @@ Fconfig::Fconfig(std::function<void()> loadText, QWidget* parent, const WindowCo
     // The dialog works on the settings object itself; its one change at load keeps the week
     // mask readable for every later reader.
     ClsCfgFile fallback;
-    ClsCfgFile& cfg = objects().cfg ? *objects().cfg : fallback;
+    ClsCfgFile& cfg = objects().cfg() ? *objects().cfg() : fallback;
     config::normaliseAutoDias(cfg);
-    const auto names = objects().modem ? config::modemNamesOf(*objects().modem) : std::nullopt;
+    const auto names = objects().modem() ? config::modemNamesOf(*objects().modem()) : std::nullopt;
     modemsListed = names.has_value();
     showForm(config::fromSettings(cfg, names.value_or(std::vector<std::string>{})));
-    for (const std::string& name : ModemProgram::programFiles(objects().dataFolder))
+    for (const std::string& name : ModemProgram::programFiles(objects().dataFolder()))
       m_modemPrg->addItem(qs(name));
     m_modemPrg->setCurrentIndex(-1);
     MostrarRelojes();
@@ -422,24 +422,25 @@ void Fconfig::ok() {
     }
     return;
   }
-  if (!objects().cfg) return;
+  if (!objects().cfg()) return;
   std::string errors, keptAside;
   {
     HourglassGuard hourglass;
-    config::apply(f, *objects().cfg);
-    if (objects().mirsol) {
-      objects().mirsol->SetTimeOut(objects().cfg->TimeOut);
-      objects().mirsol->TimeOutModem = objects().cfg->TimeOutModem;
+    config::apply(f, *objects().cfg());
+    if (objects().mirsol()) {
+      objects().mirsol()->SetTimeOut(objects().cfg()->TimeOut);
+      objects().mirsol()->TimeOutModem = objects().cfg()->TimeOutModem;
     }
-    if (!objects().cfg->SaveCfg().ok) errors += "\n" + objects().cfg->lastSaveError();
-    if (objects().clocks && !objects().clocks->GrabarRelojes().ok)
-      errors += "\n" + objects().clocks->status().message;
-    if (objects().users && !objects().users->GrabarUsers().ok)
-      errors += "\n" + objects().users->status().message;
-    for (const StoreStatus* s : {objects().clocks ? &objects().clocks->status() : nullptr,
-                                 objects().users ? &objects().users->status() : nullptr})
+    if (!objects().cfg()->SaveCfg().ok) errors += "\n" + objects().cfg()->lastSaveError();
+    if (objects().clocks() && !objects().clocks()->GrabarRelojes().ok)
+      errors += "\n" + objects().clocks()->status().message;
+    if (objects().users() && !objects().users()->GrabarUsers().ok)
+      errors += "\n" + objects().users()->status().message;
+    for (const StoreStatus* s : {objects().clocks() ? &objects().clocks()->status() : nullptr,
+                                 objects().users() ? &objects().users()->status() : nullptr})
       if (s && !s->keptAside.empty()) keptAside += (keptAside.empty() ? "" : "\n") + s->keptAside;
-    if (objects().translators) applyQtTranslations(*objects().translators, objects().cfg->LENGUAJE);
+    if (objects().translators())
+      applyQtTranslations(*objects().translators(), objects().cfg()->LENGUAJE);
     if (m_loadText) m_loadText();
   }
   // A file that was not written is said, and the dialog stays so OK can try again.
@@ -454,8 +455,8 @@ void Fconfig::ok() {
 
 void Fconfig::MostrarRelojes() {
   m_lst->clear();
-  if (!objects().clocks) return;
-  for (const config::ClockRow& row : config::clockRows(*objects().clocks)) {
+  if (!objects().clocks()) return;
+  for (const config::ClockRow& row : config::clockRows(*objects().clocks())) {
     QStringList cells;
     for (const std::string& c : row.cells) cells << qs(c);
     auto* item = new QTreeWidgetItem(m_lst, cells);
@@ -467,8 +468,8 @@ void Fconfig::MostrarRelojes() {
 void Fconfig::MostrarUsuarios() {
   HourglassGuard hourglass;
   m_lvUsr->clear();
-  if (!objects().users) return;
-  for (const config::UserRow& row : config::userRows(*objects().users)) {
+  if (!objects().users()) return;
+  for (const config::UserRow& row : config::userRows(*objects().users())) {
     auto* item = new QTreeWidgetItem(m_lvUsr, QStringList{qs(row.name)});
     item->setData(0, Qt::UserRole, row.slot);
   }
@@ -481,35 +482,35 @@ int Fconfig::selectedSlot(QTreeWidget* list) const {
 }
 
 void Fconfig::clockCommand(int index) {
-  if (!objects().clocks) return;
+  if (!objects().clocks()) return;
   const int slot = selectedSlot(m_lst);
   const int rows = m_lst->topLevelItemCount();
   MsgBoxReporter boxes;
-  const bool changed = index == 0   ? config::newClock(*objects().clocks)
-                       : index == 1 ? config::modifyClock(*objects().clocks, slot)
-                                    : config::deleteClock(*objects().clocks, rows, slot, boxes);
+  const bool changed = index == 0   ? config::newClock(*objects().clocks(), this)
+                       : index == 1 ? config::modifyClock(*objects().clocks(), slot, this)
+                                    : config::deleteClock(*objects().clocks(), rows, slot, boxes);
   if (changed) MostrarRelojes();
 }
 
 void Fconfig::userCommand(int index) {
-  if (!objects().users) return;
+  if (!objects().users()) return;
   const int slot = selectedSlot(m_lvUsr);
   const int rows = m_lvUsr->topLevelItemCount();
   MsgBoxReporter boxes;
-  const bool changed = index == 3   ? config::newUser(*objects().users)
-                       : index == 4 ? config::modifyUser(*objects().users, slot)
-                                    : config::deleteUser(*objects().users, rows, slot, boxes);
+  const bool changed = index == 3   ? config::newUser(*objects().users(), this)
+                       : index == 4 ? config::modifyUser(*objects().users(), slot, this)
+                                    : config::deleteUser(*objects().users(), rows, slot, boxes);
   if (changed) MostrarUsuarios();
 }
 
 void Fconfig::programModem() {
-  if (!objects().modem) return;
+  if (!objects().modem()) return;
   const std::string name =
       m_modemPrg->currentIndex() >= 0 ? m_modemPrg->currentText().toStdString() : std::string();
   // Over this window: a close asked for during the run holds its end box off.
   MsgBoxReporter boxes(this);
   ExchangeScope exchange(this, ExchangeScope::Cursor::Normal);
-  ModemProgram::runCommand(objects().dataFolder, name, *objects().modem, *m_lstPrg, boxes,
+  ModemProgram::runCommand(objects().dataFolder(), name, *objects().modem(), *m_lstPrg, boxes,
                            [this](bool busy) {
                              setEnabled(!busy);
                              // Repaint now: the run holds the event loop between modem replies.
@@ -530,7 +531,7 @@ void Fconfig::reject() {
 }
 
 void Fconfig::openSap() {
-  if (!objects().cfg) return;
-  FCfgSAP sap(*objects().cfg, this);
+  if (!objects().cfg()) return;
+  FCfgSAP sap(*objects().cfg(), this);
   sap.exec();
 }

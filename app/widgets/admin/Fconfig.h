@@ -5,7 +5,7 @@
 #pragma once
 
 #include "admin/ConfigForm.h"
-#include "widgets/common/WindowContext.h"
+#include "widgets/common/ClockWindowsState.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -26,14 +26,14 @@ class QTreeWidget;
 
 // Shows the dialog modally over `parent`. `loadText` reloads the main window's captions after
 // OK. The dialog works over the settings, clock list, users, clock and modem objects and data
-// folder of the context's administration objects; pictures 1 and 2 of its image list go to OK
-// and Cancel (a context without pictures shows their captions).
-void openFconfig(QWidget* parent, std::function<void()> loadText, const WindowContext& context);
+// folder of the services it is handed; pictures 1 and 2 of its image list go to OK and Cancel
+// (a handle without pictures shows their captions).
+void openFconfig(QWidget* parent, std::function<void()> loadText, const Services& context);
 
 class Fconfig : public QDialog {
   Q_OBJECT
  public:
-  Fconfig(std::function<void()> loadText, QWidget* parent, const WindowContext& context);
+  Fconfig(std::function<void()> loadText, QWidget* parent, const Services& context);
 
   config::ConfigForm form() const;
 
@@ -65,8 +65,8 @@ class Fconfig : public QDialog {
   int selectedSlot(QTreeWidget* list) const;
 
   std::function<void()> m_loadText;
-  AdminObjects objects() const { return m_context.admin(); }
-  WindowContext m_context;
+  const Services& objects() const { return m_services; }
+  Services m_services;
   QMenuBar* m_menuBar;
   QAction* m_ok;
   QAction* m_cancel;

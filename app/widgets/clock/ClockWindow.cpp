@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 
 ClockWindow::ClockWindow(QWidget* parent, const char* name, int captionMsg, Images images,
-                         const WindowContext& context)
-    : QDialog(parent), HandedContext(context) {
+                         const Services& context)
+    : QDialog(parent), m_services(context) {
   setObjectName(name);
-  handToBusyRule(this);
+  BusyGuard::hand(this, services());
   setWindowTitle(QString::fromStdString(GetMsg(captionMsg)));
   setModal(true);
-  m_images = images == Images::Img ? context.img() : context.imgTool();
+  m_images = images == Images::Img ? widgets::imgOf(context) : widgets::imgToolOf(context);
 
   m_menuBar = new QMenuBar(this);
   m_toolBar = new QToolBar(this);
@@ -31,9 +31,9 @@ ClockWindow::ClockWindow(QWidget* parent, const char* name, int captionMsg, Imag
   layout->addWidget(m_toolBar);
   layout->addLayout(m_body, 1);
 
-  setCancelFlags(0);
+  services().setCancel(0);
   BusyGuard::onChange(this, [this] { updateCommands(); });
-  BusyGuard::onCancel(this, [this] { setCancelFlags(1); });
+  BusyGuard::onCancel(this, [this] { services().setCancel(1); });
 }
 
 widgets::Command ClockWindow::commandRow(const char* name, int captionMsg, int image,

@@ -3,11 +3,11 @@
 // clock objects' cancel flags cleared on opening (a flag left by an earlier window would make
 // every command fail), and the busy rule: while a clock exchange runs the commands are off and
 // a close waits for it (BusyGuard), which cancels the exchange. The clock objects and the
-// pictures are those of the context the window is handed (HandedContext).
+// pictures are those of the services handle the window is handed.
 #pragma once
 
+#include "widgets/common/ClockWindowsState.h"
 #include "widgets/common/CommandBar.h"
-#include "widgets/common/HandedContext.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -23,13 +23,17 @@ class QMenuBar;
 class QToolBar;
 class QVBoxLayout;
 
-class ClockWindow : public QDialog, public HandedContext {
+class ClockWindow : public QDialog {
   Q_OBJECT
+  // What its opener handed it; first, so that the window's other members may read it.
+  const Services m_services;
 
  public:
+  // The services handle its opener handed it: null objects once the owner has released them.
+  const Services& services() const { return m_services; }
   enum class Images { Img, ImgTool };
   ClockWindow(QWidget* parent, const char* name, int captionMsg, Images images,
-              const WindowContext& context);
+              const Services& context);
 
   QToolBar* toolBar() const { return m_toolBar; }
   QMenuBar* menuBar() const { return m_menuBar; }

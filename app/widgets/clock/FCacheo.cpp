@@ -13,7 +13,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-FCacheo::FCacheo(QWidget* parent, const WindowContext& context)
+FCacheo::FCacheo(QWidget* parent, const Services& context)
     : ClockWindow(parent, "FCacheo", 262, Images::Img, context) {
   addOkCancel([this] { send(); });
   m_gge = new QSlider(Qt::Horizontal, this);
@@ -37,12 +37,12 @@ FCacheo::FCacheo(QWidget* parent, const WindowContext& context)
 }
 
 void FCacheo::send() {
-  const std::optional<RunContext> ctx = runContext();
+  const Services* ctx = services().forRun();
   if (!ctx) return;
   clocklink::CollectionStatus result{};
   {
     ExchangeScope exchange(this);
-    result = ctx->mirsol.SetCache(collect::cacheValue(m_gge->value()));
+    result = ctx->mirsol()->SetCache(collect::cacheValue(m_gge->value()));
   }
   if (result == clocklink::kSuccess) {
     QApplication::beep();

@@ -10,7 +10,7 @@ class FCacheo : public ClockWindow {
   Q_OBJECT
 
  public:
-  explicit FCacheo(QWidget* parent, const WindowContext& context);
+  explicit FCacheo(QWidget* parent, const Services& context);
   QSlider* Gge() const { return m_gge; }
 
  private:

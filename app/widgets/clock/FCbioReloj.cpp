@@ -12,7 +12,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-FCbioReloj::FCbioReloj(QWidget* parent, const WindowContext& context)
+FCbioReloj::FCbioReloj(QWidget* parent, const Services& context)
     : ClockWindow(parent, "FCbioReloj", 177, Images::Img, context) {
   addOkCancel([this] { send(); });
   m_text = new QLineEdit(this);
@@ -32,12 +32,12 @@ void FCbioReloj::send() {
     return;
   }
   if (MsgBox(194, msgbox::YesNo | msgbox::Question) != msgbox::Yes) return;
-  const std::optional<RunContext> ctx = runContext();
+  const Services* ctx = services().forRun();
   if (!ctx) return;
   clocklink::CollectionStatus result{};
   {
     ExchangeScope exchange(this, ExchangeScope::Cursor::Normal);
-    result = ctx->mirsol.SetClockNumber(number);
+    result = ctx->mirsol()->SetClockNumber(number);
   }
   if (result == clocklink::kSuccess)
     QApplication::beep();

@@ -9,7 +9,7 @@ class FCbioReloj : public ClockWindow {
   Q_OBJECT
 
  public:
-  explicit FCbioReloj(QWidget* parent, const WindowContext& context);
+  explicit FCbioReloj(QWidget* parent, const Services& context);
   QLineEdit* Text1() const { return m_text; }
 
  private:

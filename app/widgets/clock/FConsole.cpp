@@ -45,10 +45,10 @@ QString str(int64_t n) { return QStringLiteral(" ") + QString::number(n); }
 
 }  // namespace
 
-FConsole::FConsole(QWidget* parent, const WindowContext& context)
-    : QDialog(parent), HandedContext(context) {
+FConsole::FConsole(QWidget* parent, const Services& context)
+    : QDialog(parent), m_services(context) {
   setObjectName("FConsole");
-  handToBusyRule(this);
+  BusyGuard::hand(this, services());
   setWindowTitle(msg(406));
   m_timer = new QTimer(this);
   m_timer->setObjectName("Cronometro");
@@ -69,7 +69,7 @@ FConsole::FConsole(QWidget* parent, const WindowContext& context)
   m_seams.label = [this](const std::string& t) { m_lbl->setText(QString::fromStdString(t)); };
   m_seams.stopRequested = [this] { return m_abort; };
 
-  const QList<QIcon>* images = &context.imgTool();
+  const QList<QIcon>* images = &widgets::imgToolOf(context);
   auto* toolbar = new QToolBar(this);
   toolbar->setObjectName("Toolbar");
   auto* menu = new QMenuBar(this);
@@ -103,9 +103,9 @@ FConsole::FConsole(QWidget* parent, const WindowContext& context)
   resize(720, 480);
 
   HourglassGuard hourglass;
-  const std::optional<RunContext> ctx = runContext();
-  const bool legajo = ctx && ctx->cfg.ModoLegajo == 1;
-  const bool touch = ctx && ctx->clocks.m_TipoNumero == 2;
+  const Services* ctx = services().forRun();
+  const bool legajo = ctx && ctx->cfg()->ModoLegajo == 1;
+  const bool touch = ctx && ctx->clocks()->m_TipoNumero == 2;
   m_lista->setHeaderLabels({msg(254), msg(219), msg(227), msg(274), msg(231),
                             msg(legajo  ? 235
                                 : touch ? 296
@@ -118,27 +118,27 @@ FConsole::FConsole(QWidget* parent, const WindowContext& context)
   m_lista->sortItems(0, Qt::DescendingOrder);
   ReadFile(true);
 
-  setCancelFlags(0);
+  services().setCancel(0);
   // A close during a cycle cuts the clock's and the modem's waits short.
-  BusyGuard::onCancel(this, [this] { setCancelFlags(1); });
+  BusyGuard::onCancel(this, [this] { services().setCancel(1); });
   connect(m_timer, &QTimer::timeout, this, &FConsole::onTick);
   // A period of 0 or less runs no cycles: the console only shows the file.
-  const int64_t period = ctx ? int64_t{ctx->cfg.FrecOnline} * 1000 : 0;
+  const int64_t period = ctx ? int64_t{ctx->cfg()->FrecOnline} * 1000 : 0;
   if (period > 0) {
     m_timer->setInterval(static_cast<int>(std::min<int64_t>(period, 0x7FFFFFFF)));
     m_timer->start();
   }
-  if (MainWindowHost* h = context.host()) h->setMinimized(true);
+  if (MainWindowHost* h = widgets::hostOf(context)) h->setMinimized(true);
 }
 
 FConsole::~FConsole() {
-  if (const std::optional<RunContext> ctx = runContext()) ctx->mirsol.SetCancel(0);
-  if (MainWindowHost* h = context().host()) h->setMinimized(false);
+  if (const Services* ctx = services().forRun()) ctx->mirsol()->SetCancel(0);
+  if (MainWindowHost* h = widgets::hostOf(services())) h->setMinimized(false);
 }
 
 std::optional<collect::ConsoleSettings> FConsole::consoleSettings() const {
-  if (const std::optional<RunContext> ctx = runContext())
-    return collect::consoleSettingsOf(ctx->dataFolder, &ctx->cfg, &ctx->clocks);
+  if (const Services* ctx = services().forRun())
+    return collect::consoleSettingsOf(ctx->dataFolder(), &*ctx->cfg(), &*ctx->clocks());
   return std::nullopt;
 }
 
@@ -172,8 +172,8 @@ void FConsole::ReadFile(bool firstFill) {
     m_lista->addTopLevelItem(item);
   }
   m_lista->sortItems(m_sortColumn, m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-  const std::optional<RunContext> ctx = runContext();
-  const int maxRows = ctx ? std::max<int>(ctx->cfg.MaxConsole, 0) : 200;
+  const Services* ctx = services().forRun();
+  const int maxRows = ctx ? std::max<int>(ctx->cfg()->MaxConsole, 0) : 200;
   while (m_lista->topLevelItemCount() > maxRows)
     delete m_lista->takeTopLevelItem(firstFill ? 0 : m_lista->topLevelItemCount() - 1);
   m_total->setText(str(m_lista->topLevelItemCount()) + "/" + str(total));
@@ -192,7 +192,7 @@ void FConsole::sortBy(int column) {
 void FConsole::onTick() {
   m_timer->stop();
   ExchangeScope exchange(this, ExchangeScope::Cursor::Normal);
-  if (std::optional<RunContext> ctx = runContext())
+  if (const Services* ctx = services().forRun())
     collect::PollClocks(*ctx, collect::PassMode::Console, m_seams);
   m_lstP->clear();
   ReadFile(false);
@@ -210,20 +210,20 @@ void FConsole::menuCommand(int index) {
     m_abort = true;
     return;
   }
-  const std::optional<RunContext> ctx = runContext();
+  const Services* ctx = services().forRun();
   if (index == 0) {
     m_paused = !m_paused;
     const int text = m_paused ? 409 : 408;
     m_mnu[0]->setText(msg(text));
     m_mnu[0]->setToolTip(msg(text));
-    m_mnu[0]->setIcon(context().imgTool().value(m_paused ? 8 : 11));
+    m_mnu[0]->setIcon(widgets::imgToolOf(services()).value(m_paused ? 8 : 11));
     if (m_paused)
       m_timer->stop();
-    else if (m_timer->interval() > 0 && ctx && ctx->cfg.FrecOnline > 0)
+    else if (m_timer->interval() > 0 && ctx && ctx->cfg()->FrecOnline > 0)
       m_timer->start();
   } else {
     if (const std::optional<collect::ConsoleSettings> settings = consoleSettings())
-      collect::DepurarConsola(settings->dataFolder, ctx ? ctx->cfg.MaxConsole : 200);
+      collect::DepurarConsola(settings->dataFolder, ctx ? ctx->cfg()->MaxConsole : 200);
     close();
   }
 }

@@ -5,7 +5,7 @@
 
 #include "collect/CollectionPass.h"
 #include "collect/ConsoleFile.h"
-#include "widgets/common/HandedContext.h"
+#include "widgets/common/ClockWindowsState.h"
 
 #include <QDialog>
 
@@ -18,11 +18,15 @@ class QTimer;
 class QTreeWidget;
 class ProgressListWidget;
 
-class FConsole : public QDialog, public HandedContext {
+class FConsole : public QDialog {
   Q_OBJECT
+  // What its opener handed it; first, so that the window's other members may read it.
+  const Services m_services;
 
  public:
-  explicit FConsole(QWidget* parent, const WindowContext& context);
+  // The services handle its opener handed it: null objects once the owner has released them.
+  const Services& services() const { return m_services; }
+  explicit FConsole(QWidget* parent, const Services& context);
   ~FConsole() override;
 
   // Adds the new lines of CONSOLE.MIR and trims the list to MAXCONSOLE rows.
@@ -43,7 +47,7 @@ class FConsole : public QDialog, public HandedContext {
  private:
   void onTick();
   void sortBy(int column);
-  // Where the console file is and how its rows show: the run context's; none without one.
+  // Where the console file is and how its rows show: its services handle's; none without one.
   std::optional<collect::ConsoleSettings> consoleSettings() const;
 
   QTimer* m_timer;

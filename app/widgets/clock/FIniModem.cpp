@@ -29,10 +29,10 @@ using clocklink::kCancelled;
 using clocklink::kFailure;
 using clocklink::kSuccess;
 
-FIniModem::FIniModem(QWidget* parent, const WindowContext& context)
-    : QDialog(parent), HandedContext(context) {
+FIniModem::FIniModem(QWidget* parent, const Services& context)
+    : QDialog(parent), m_services(context) {
   setObjectName("FIniModem");
-  handToBusyRule(this);
+  BusyGuard::hand(this, services());
   setWindowTitle(QStringLiteral("Velta 2000"));
   m_lblMsg = new QLabel(this);
   m_lblMsg->setObjectName("LblMsg");
@@ -47,16 +47,16 @@ FIniModem::FIniModem(QWidget* parent, const WindowContext& context)
   row->addWidget(m_cmd);
   layout->addLayout(row);
   connect(m_cmd, &QPushButton::clicked, this, &FIniModem::CmdCancelar_Click);
-  if (const std::optional<RunContext> ctx = runContext())
-    (void)ctx->modem.SetCancel(0);  // clearing a flag cannot fail
+  if (const Services* ctx = services().forRun())
+    (void)ctx->modem()->SetCancel(0);  // clearing a flag cannot fail
   // A close during the dial cancels it; the window goes once the dial has returned.
   BusyGuard::onCancel(this, [this] { cancelDial(); });
 }
 
 void FIniModem::cancelDial() {
   m_cancel = true;
-  if (const std::optional<RunContext> ctx = runContext())
-    (void)ctx->modem.SetCancel(1);  // setting a flag cannot fail
+  if (const Services* ctx = services().forRun())
+    (void)ctx->modem()->SetCancel(1);  // setting a flag cannot fail
 }
 
 bool FIniModem::dialling() const { return BusyGuard::busy(this); }
@@ -68,7 +68,7 @@ FIniModem::~FIniModem() {
   }
 }
 
-MainWindowHost* FIniModem::host() const { return context().host(); }
+MainWindowHost* FIniModem::host() const { return widgets::hostOf(services()); }
 
 void FIniModem::say(const std::string& text) {
   m_lblMsg->setText(QString::fromStdString(text));
@@ -76,8 +76,8 @@ void FIniModem::say(const std::string& text) {
 }
 
 void FIniModem::followLineState() {
-  const std::optional<RunContext> ctx = runContext();
-  const bool up = ctx && ctx->modem.cortarModem();
+  const Services* ctx = services().forRun();
+  const bool up = ctx && ctx->modem()->cortarModem();
   m_cmd->setText(QString::fromStdString(GetMsg(up ? 125 : 130)));
 }
 
@@ -119,16 +119,16 @@ collect::DialHooks labelHooks(const std::function<void(const std::string&)>& say
 
 CollectionStatus FIniModem::Conectar() {
   // Without the program's objects there is no modem to dial.
-  std::optional<RunContext> ctx = runContext();
+  const Services* ctx = services().forRun();
   if (!ctx) return kFailure;
-  clocklink::ClsModem& modem = ctx->modem;
+  clocklink::ClsModem& modem = *ctx->modem();
   (void)modem.SetCancel(0);  // clearing a flag cannot fail
   if (modem.cortarModem()) {
     hangUp(modem);
     followLineState();
     return kSuccess;
   }
-  const std::string phone = basic::Trim(ctx->clocks.m_Telefono);
+  const std::string phone = basic::Trim(ctx->clocks()->m_Telefono);
   if (phone.empty()) {
     MsgBox(351, msgbox::OkOnly, {}, {}, this);
     return kFailure;
@@ -163,9 +163,9 @@ void FIniModem::CmdCancelar_Click() {
     cancelDial();
     return;
   }
-  const std::optional<RunContext> ctx = runContext();
-  if (ctx && ctx->modem.cortarModem()) {
-    hangUp(ctx->modem);
+  const Services* ctx = services().forRun();
+  if (ctx && ctx->modem()->cortarModem()) {
+    hangUp(*ctx->modem());
     followLineState();
   } else {
     (void)Conectar();  // the window shows how the dial went

@@ -3,7 +3,7 @@
 // button cancels while dialling, hangs up a line that is up, and dials again otherwise.
 #pragma once
 
-#include "widgets/common/HandedContext.h"
+#include "widgets/common/ClockWindowsState.h"
 
 #include <clocklink/CollectionStatus.h>
 
@@ -16,11 +16,15 @@ class QLabel;
 class QPushButton;
 class MainWindowHost;
 
-class FIniModem : public QDialog, public HandedContext {
+class FIniModem : public QDialog {
   Q_OBJECT
+  // What its opener handed it; first, so that the window's other members may read it.
+  const Services m_services;
 
  public:
-  explicit FIniModem(QWidget* parent, const WindowContext& context);
+  // The services handle its opener handed it: null objects once the owner has released them.
+  const Services& services() const { return m_services; }
+  explicit FIniModem(QWidget* parent, const Services& context);
   ~FIniModem() override;
 
   // kSuccess connected or hung up, kCancelled cancelled, kFailure not connected (the caller

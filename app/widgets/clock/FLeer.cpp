@@ -36,7 +36,7 @@ namespace {
 QString msgText(int n) { return QString::fromStdString(GetMsg(n)); }
 }  // namespace
 
-FLeer::FLeer(QWidget* parent, const WindowContext& context)
+FLeer::FLeer(QWidget* parent, const Services& context)
     : ClockWindow(parent, "FLeer", 233, Images::ImgTool, context) {
   // The main toolbar's pictures: reading the records, and leaving.
   const auto commands = addCommands({commandRow("mnu0", 108, 2, [this] { mnu(0); }),
@@ -103,18 +103,18 @@ FLeer::FLeer(QWidget* parent, const WindowContext& context)
   // Load: the proposed name and the clock's folder; a folder that is not there keeps the
   // initial one and skips the shipping name.
   HourglassGuard hourglass;
-  const std::optional<RunContext> ctx = runContext();
+  const Services* ctx = services().forRun();
   setFolder(QString::fromStdString(
-      !ctx || ctx->dataFolder.empty() ? QDir::currentPath().toStdString() : ctx->dataFolder));
+      !ctx || ctx->dataFolder().empty() ? QDir::currentPath().toStdString() : ctx->dataFolder()));
   if (ctx) {
-    const ClsListaRelojes& clock = ctx->clocks;
-    m_dropDup->setChecked(ctx->cfg.EliminarDuplicados != 0);
+    const ClsListaRelojes& clock = *ctx->clocks();
+    m_dropDup->setChecked(ctx->cfg()->EliminarDuplicados != 0);
     m_name->setText(QString::fromStdString(
         collect::proposedReadName(clock.M_Archivo, clock.m_ArchivoFecha, false, basic::Now())));
-    if (setFolder(QString::fromStdString(basic::Trim(clock.m_Path))) && ctx->cfg.SAPEnabled == 1)
+    if (setFolder(QString::fromStdString(basic::Trim(clock.m_Path))) && ctx->cfg()->SAPEnabled == 1)
       m_name->setText(QString::fromStdString(collect::proposedReadName({}, 0, true, basic::Now())));
   }
-  const bool multi = ctx && ctx->cfg.MultiEmpresa == 1;
+  const bool multi = ctx && ctx->cfg()->MultiEmpresa == 1;
   m_dir->setEnabled(!multi);
   m_name->setEnabled(!multi);
   m_drive->setEnabled(!multi);
@@ -172,12 +172,12 @@ void FLeer::setCaption(QAction* a, int msg) {
 
 void FLeer::mnu(int index) {
   if (index == 1) {
-    setCancelFlags(0);
+    services().setCancel(0);
     close();
     return;
   }
   if (reading()) {
-    setCancelFlags(1);
+    services().setCancel(1);
     setCaption(m_read, 108);
     m_exit->setEnabled(true);
     return;
@@ -186,10 +186,10 @@ void FLeer::mnu(int index) {
 }
 
 void FLeer::read() {
-  std::optional<RunContext> ctx = runContext();
+  const Services* ctx = services().forRun();
   collect::ManualRead::Hooks hooks;
   hooks.askExisting = [this](const std::string& text) {
-    const QList<QIcon>* images = &context().img();
+    const QList<QIcon>* images = &widgets::imgOf(services());
     gSharedText->clear();
     return FrmMsg::Msg(text, GetMsg(109), GetMsg(152), GetMsg(123), 0, images, this).choice;
   };
@@ -200,14 +200,14 @@ void FLeer::read() {
   };
   // The shipping windows leave their result in the settings.
   hooks.shipFtp = [this, &ctx] {
-    FFtp w(ctx ? &ctx->cfg : nullptr, this);
+    FFtp w(ctx ? &*ctx->cfg() : nullptr, this);
     w.exec();
-    return ctx ? ctx->cfg.tmpReturnValue : statusCode(kFailure);
+    return ctx ? ctx->cfg()->tmpReturnValue : statusCode(kFailure);
   };
   hooks.shipRsh = [this, &ctx] {
-    FRsh w(ctx ? &ctx->cfg : nullptr, this);
+    FRsh w(ctx ? &*ctx->cfg() : nullptr, this);
     w.exec();
-    return ctx ? ctx->cfg.tmpReturnValue : statusCode(kFailure);
+    return ctx ? ctx->cfg()->tmpReturnValue : statusCode(kFailure);
   };
   MsgBoxReporter boxes;
   collect::ManualRead run(*m_lst, boxes, std::move(hooks));

@@ -38,7 +38,7 @@ QLineEdit* twoDigits(QWidget* parent, const char* name) {
 }
 }  // namespace
 
-FSirenas::FSirenas(QWidget* parent, const WindowContext& context)
+FSirenas::FSirenas(QWidget* parent, const Services& context)
     : ClockWindow(parent, "FSirenas", 268, Images::Img, context) {
   const auto commands = addCommands({commandRow("mnu0", 110, 8, [this] { mnu(0); }),
                                      commandRow("mnu1", 115, 9, [this] { mnu(1); }),
@@ -63,8 +63,8 @@ FSirenas::FSirenas(QWidget* parent, const WindowContext& context)
   m_mensaje = new QLabel(this);
   m_mensaje->setObjectName("LBLMensaje");
 
-  const std::optional<RunContext> ctx = runContext();
-  const int16_t modelo = ctx ? ctx->clocks.m_Modelo : int16_t{0};
+  const Services* ctx = services().forRun();
+  const int16_t modelo = ctx ? ctx->clocks()->m_Modelo : int16_t{0};
   m_days = collect::SirenSchedule::days(modelo);
   for (const collect::SirenDay& d : m_days) m_dias->addItem(QString::fromStdString(d.text));
 
@@ -160,23 +160,23 @@ std::string FSirenas::dataText(int sirenNumber) const {
 }
 
 bool FSirenas::fAltaSirena() {
-  const std::optional<RunContext> ctx = runContext();
+  const Services* ctx = services().forRun();
   if (!ctx) return false;
   const std::string text = dataText(m_sirenas->currentIndex() + 1);
   ExchangeScope exchange(this, ExchangeScope::Cursor::Normal);
-  m_result = ctx->mirsol.Alarm_Process(6, text);
+  m_result = ctx->mirsol()->Alarm_Process(6, text);
   return m_result == clocklink::kSuccess;
 }
 
 bool FSirenas::fBajaSirena() {
   // Only a row shown in the fields names a siren: empty fields would send a text with no
   // day and no siren.
-  const std::optional<RunContext> ctx = runContext();
+  const Services* ctx = services().forRun();
   if (!ctx || !m_lst->currentItem()) return false;
   const std::string text = dataText(m_sirenas->currentIndex() + 5);
   {
     ExchangeScope exchange(this, ExchangeScope::Cursor::Normal);
-    m_result = ctx->mirsol.Alarm_Process(4, text);
+    m_result = ctx->mirsol()->Alarm_Process(4, text);
   }
   MostrarSirena(0);
   return m_result == clocklink::kSuccess;
@@ -187,14 +187,14 @@ void FSirenas::LeerSirenas() {
   m_mensaje->repaint();
   m_lst->clear();
   m_rows.clear();
-  if (const std::optional<RunContext> ctx = runContext()) {
+  if (const Services* ctx = services().forRun()) {
     std::vector<std::string> entries;
     m_progress->setValue(0);
     m_progress->setVisible(true);
     {
       ExchangeScope exchange(this, ExchangeScope::Cursor::Normal);
       m_result = collect::SirenSchedule::read(
-          ctx->mirsol, entries, [this](int done, int) { m_progress->setValue(done); });
+          *ctx->mirsol(), entries, [this](int done, int) { m_progress->setValue(done); });
     }
     m_progress->setVisible(false);
     if (m_result != clocklink::kSuccess) {
@@ -258,10 +258,10 @@ void FSirenas::mnu(int index) {
       return;
     case 2: {
       if (MsgBox(199, msgbox::YesNo | msgbox::Question) != msgbox::Yes) return;
-      if (const std::optional<RunContext> ctx = runContext()) {
+      if (const Services* ctx = services().forRun()) {
         {
           ExchangeScope exchange(this, ExchangeScope::Cursor::Normal);
-          m_result = ctx->mirsol.Alarm_Process(5, "");
+          m_result = ctx->mirsol()->Alarm_Process(5, "");
         }
         if (m_result != clocklink::kSuccess) MsgBox(338, msgbox::Critical);
       }

@@ -20,7 +20,7 @@ class FSirenas : public ClockWindow {
   Q_OBJECT
 
  public:
-  explicit FSirenas(QWidget* parent, const WindowContext& context);
+  explicit FSirenas(QWidget* parent, const Services& context);
 
   void CbiaEnabled(bool enabled);
   bool fAltaSirena();

@@ -59,7 +59,7 @@ class TypeOverWhole : public QObject {
 
 }  // namespace
 
-FTime::FTime(QWidget* parent, const WindowContext& context)
+FTime::FTime(QWidget* parent, const Services& context)
     : ClockWindow(parent, "FTime", 176, Images::Img, context) {
   addOkCancel([this] { send(); });
   // Date and time editors rather than free masks: no 31 February can be typed.
@@ -98,7 +98,7 @@ void FTime::send() {
   // here would let a Cancel or a second OK queued behind this one run first.
   m_fecha->interpretText();
   m_hora->interpretText();
-  const std::optional<RunContext> ctx = runContext();
+  const Services* ctx = services().forRun();
   if (!ctx) return;
   const QDate d = m_fecha->date();
   const QTime t = m_hora->time();
@@ -107,7 +107,7 @@ void FTime::send() {
   clocklink::CollectionStatus result{};
   {
     ExchangeScope exchange(this, ExchangeScope::Cursor::Normal);
-    result = ctx->mirsol.SetDateTime(texts.date, texts.weekday, texts.time);
+    result = ctx->mirsol()->SetDateTime(texts.date, texts.weekday, texts.time);
   }
   if (result == kSuccess)
     QApplication::beep();

@@ -10,7 +10,7 @@ class FTime : public ClockWindow {
   Q_OBJECT
 
  public:
-  explicit FTime(QWidget* parent, const WindowContext& context);
+  explicit FTime(QWidget* parent, const Services& context);
   QDateEdit* MEdFecha() const { return m_fecha; }
   QTimeEdit* MEdHora() const { return m_hora; }
 

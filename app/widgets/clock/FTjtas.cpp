@@ -27,10 +27,10 @@ namespace {
 QString msgText(int n) { return QString::fromStdString(GetMsg(n)); }
 }  // namespace
 
-FTjtas::FTjtas(QWidget* parent, const WindowContext& context)
+FTjtas::FTjtas(QWidget* parent, const Services& context)
     : ClockWindow(parent, "FTjtas", 287, Images::Img, context) {
-  const std::optional<RunContext> ctx = runContext();
-  m_tipo = ctx ? ctx->clocks.m_TipoNumero : int16_t{1};
+  const Services* ctx = services().forRun();
+  m_tipo = ctx ? ctx->clocks()->m_TipoNumero : int16_t{1};
   const bool touch = m_tipo == 2;
   if (touch) setWindowTitle(msgText(286));  // touch keys, not cards
 
@@ -134,12 +134,12 @@ void FTjtas::mnu1(int index) {
   if (!checkTarjeta(card)) return;
   if (MsgBox(mode == 0 ? 196 : 198, msgbox::YesNo | msgbox::Question, {}, {}, this) != msgbox::Yes)
     return;
-  const std::optional<RunContext> ctx = runContext();
+  const Services* ctx = services().forRun();
   if (!ctx) return;
   clocklink::CollectionStatus result{};
   {
     ExchangeScope exchange(this, ExchangeScope::Cursor::Normal);
-    result = ctx->mirsol.Card_Process(mode == 0 ? 8 : 7, card);
+    result = ctx->mirsol()->Card_Process(mode == 0 ? 8 : 7, card);
   }
   if (result == clocklink::kSuccess)
     QApplication::beep();
@@ -155,11 +155,11 @@ void FTjtas::EnviaArchivo(int16_t mode) {
     return;
   }
   if (MsgBox(202, msgbox::YesNo | msgbox::Question, {}, {}, this) != msgbox::Yes) return;
-  const std::optional<RunContext> ctx = runContext();
+  const Services* ctx = services().forRun();
   clocklink::CollectionStatus result = clocklink::kFailure;
   if (ctx) {
     ExchangeScope exchange(this);
-    result = collect::SendCardFile(ctx->mirsol, ctx->clocks.m_TipoNumero, mode, path);
+    result = collect::SendCardFile(*ctx->mirsol(), ctx->clocks()->m_TipoNumero, mode, path);
   }
   if (result != clocklink::kSuccess) MsgBox(338, msgbox::Critical, {}, {}, this);
 }
@@ -173,12 +173,12 @@ void FTjtas::mnu3(int index) {
     if (MsgBox(201, msgbox::YesNo | msgbox::Question, {}, {}, this) != msgbox::Yes) return;
     lock = 1;
   }
-  const std::optional<RunContext> ctx = runContext();
+  const Services* ctx = services().forRun();
   if (!ctx) return;
   clocklink::CollectionStatus result{};
   {
     ExchangeScope exchange(this, ExchangeScope::Cursor::Normal);
-    result = ctx->mirsol.SetLocked(lock);
+    result = ctx->mirsol()->SetLocked(lock);
   }
   lockDone(result);
 }
@@ -187,9 +187,9 @@ void FTjtas::mnum(int index) {
   if (index == 3) {
     close();
   } else if (index == 1) {
-    const std::optional<RunContext> ctx = runContext();
+    const Services* ctx = services().forRun();
     const auto name = dialogs::openFileName(this, msgText(133).remove('&').toStdString(),
-                                            ctx ? ctx->dataFolder : std::string(),
+                                            ctx ? ctx->dataFolder() : std::string(),
                                             GetExtraMsg(ExtraMsg::FilterAll));
     if (name) m_archivo->setText(QString::fromStdString(*name));
   }

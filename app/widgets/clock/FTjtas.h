@@ -15,7 +15,7 @@ class FTjtas : public ClockWindow {
   Q_OBJECT
 
  public:
-  explicit FTjtas(QWidget* parent, const WindowContext& context);
+  explicit FTjtas(QWidget* parent, const Services& context);
 
   // Sends the card file named in Archivo: mode 1 lifts the suspension, 0 suspends.
   void EnviaArchivo(int16_t mode);

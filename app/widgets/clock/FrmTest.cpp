@@ -23,7 +23,7 @@ namespace {
 QString msgText(int n) { return QString::fromStdString(GetMsg(n)); }
 }  // namespace
 
-FrmTest::FrmTest(QWidget* parent, const WindowContext& context)
+FrmTest::FrmTest(QWidget* parent, const Services& context)
     : ClockWindow(parent, "FrmTest", 264, Images::Img, context) {
   const auto commands = addCommands({commandRow("mnu0", 137, 6, [this] { mnu(0); }),
                                      commandRow("mnu1", 105, 12, [this] { mnu(1); }),
@@ -88,12 +88,12 @@ void FrmTest::habilitar() {
   m_port->setEnabled(true);
 }
 
-std::unique_ptr<collect::PortTest> FrmTest::makeRun(const RunContext& ctx) {
+std::unique_ptr<collect::PortTest> FrmTest::makeRun(const Services& ctx) {
   return std::make_unique<collect::PortTest>(*m_lst, ctx, m_boxes, m_hooks);
 }
 
 void FrmTest::DoTest() {
-  const std::optional<RunContext> ctx = runContext();
+  const Services* ctx = services().forRun();
   if (!ctx || m_run) return;
   ExchangeScope exchange(this, ExchangeScope::Cursor::Normal);
   m_run = makeRun(*ctx);
@@ -102,7 +102,7 @@ void FrmTest::DoTest() {
 }
 
 void FrmTest::DoDetectar() {
-  const std::optional<RunContext> ctx = runContext();
+  const Services* ctx = services().forRun();
   if (!ctx || m_run) return;
   ExchangeScope exchange(this, ExchangeScope::Cursor::Normal);
   m_run = makeRun(*ctx);

@@ -18,7 +18,7 @@ class FrmTest : public ClockWindow {
   Q_OBJECT
 
  public:
-  explicit FrmTest(QWidget* parent, const WindowContext& context);
+  explicit FrmTest(QWidget* parent, const Services& context);
   ~FrmTest() override;
 
   void DoTest();
@@ -42,7 +42,7 @@ class FrmTest : public ClockWindow {
 
  private:
   void setPicture(int n);
-  std::unique_ptr<collect::PortTest> makeRun(const RunContext& ctx);
+  std::unique_ptr<collect::PortTest> makeRun(const Services& ctx);
 
   QComboBox* m_port;
   ProgressListWidget* m_lst;

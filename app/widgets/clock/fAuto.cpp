@@ -28,11 +28,11 @@ namespace {
 constexpr int kOnlineLines = 150;
 }  // namespace
 
-fAuto::fAuto(QWidget* parent, const WindowContext& context, const Program& program)
-    : QDialog(parent), HandedContext(context), m_users(program.users) {
+fAuto::fAuto(QWidget* parent, const Services& context, const Program& program)
+    : QDialog(parent), m_services(context), m_users(program.users) {
   setObjectName("fAuto");
-  handToBusyRule(this);
-  if (ClockWindowsState* state = handedWindowState()) state->currentRun = this;
+  BusyGuard::hand(this, services());
+  if (ClockWindowsState* state = services().windows()) state->currentRun = this;
   m_timer = new QTimer(this);
   m_timer->setObjectName("Cronometro");
   m_timer->setInterval(1000);
@@ -66,12 +66,12 @@ fAuto::fAuto(QWidget* parent, const WindowContext& context, const Program& progr
   // A close during a pass tells the pass to stop and cuts the clock objects' waits short.
   BusyGuard::onCancel(this, [this] {
     m_exitRequested = true;
-    setCancelFlags(1);
+    services().setCancel(1);
   });
 
   // Load.
   m_exitRequested = false;
-  setCancelFlags(0);
+  services().setCancel(0);
   m_automatic = program.runMode == 2;
   m_logger.logEnabled = m_automatic;
   const std::string caption = "Velta 2000 - " + GetMsg(m_automatic ? 170 : 364);
@@ -81,14 +81,14 @@ fAuto::fAuto(QWidget* parent, const WindowContext& context, const Program& progr
 
 fAuto::~fAuto() {
   m_timer->stop();
-  if (const std::optional<RunContext> ctx = runContext()) ctx->mirsol.SetCancel(0);
+  if (const Services* ctx = services().forRun()) ctx->mirsol()->SetCancel(0);
   // A window that outlives the owner's release (freed after its end) has nothing to clear.
-  if (ClockWindowsState* state = handedWindowState(); state && state->currentRun == this)
+  if (ClockWindowsState* state = services().windows(); state && state->currentRun == this)
     state->currentRun = nullptr;
 }
 
-fAuto* fAuto::current(const SharedWindowState& shared) {
-  const ClockWindowsState* state = shared.get();
+fAuto* fAuto::current(const Services& services) {
+  const ClockWindowsState* state = services.windows();
   return state ? qobject_cast<fAuto*>(state->currentRun.data()) : nullptr;
 }
 
@@ -98,12 +98,12 @@ void fAuto::showEvent(QShowEvent* event) {
   m_loaded = true;
   collect::ScheduleSettings s;
   s.runMode = m_automatic ? 2 : 1;
-  if (const std::optional<RunContext> ctx = runContext()) {
-    s.porPrograma = ctx->cfg.PorPrograma;
-    s.hora = ctx->cfg.Hora;
-    s.minutos = ctx->cfg.Minutos;
-    s.frecAuto = ctx->cfg.FrecAuto;
-    s.frecOnline = ctx->cfg.FrecOnline;
+  if (const Services* ctx = services().forRun()) {
+    s.porPrograma = ctx->cfg()->PorPrograma;
+    s.hora = ctx->cfg()->Hora;
+    s.minutos = ctx->cfg()->Minutos;
+    s.frecAuto = ctx->cfg()->FrecAuto;
+    s.frecOnline = ctx->cfg()->FrecOnline;
   }
   m_schedule.load(s, now());
   // An interval of 0 or less means no timer: Qt's 0 would run the passes back to back.
@@ -133,7 +133,7 @@ bool fAuto::passBusy() const { return BusyGuard::busy(this); }
 
 void fAuto::runPass() {
   bool more = false;
-  std::optional<RunContext> ctx = runContext();
+  const Services* ctx = services().forRun();
   bool closeCame = false;
   {
     ExchangeScope exchange(this, ExchangeScope::Cursor::Normal);
@@ -164,7 +164,7 @@ void fAuto::runPass() {
   const bool stopped = m_exitRequested;
   m_exitRequested = false;
   if (closeCame) return;  // the deferred close comes next
-  if (automatic() && !stopped && ctx && ctx->cfg.AutoDiasAt(8) == '1') {
+  if (automatic() && !stopped && ctx && ctx->cfg()->AutoDiasAt(8) == '1') {
     endProgram();
     return;
   }
@@ -172,8 +172,8 @@ void fAuto::runPass() {
 }
 
 void fAuto::shipModally(collect::Shipment what) {
-  const std::optional<RunContext> ctx = runContext();
-  ClsCfgFile* cfg = ctx ? &ctx->cfg : nullptr;
+  const Services* ctx = services().forRun();
+  ClsCfgFile* cfg = ctx ? &*ctx->cfg() : nullptr;
   if (what == collect::Shipment::Ftp) {
     FFtp w(cfg, this);
     w.exec();
@@ -197,7 +197,7 @@ void fAuto::Cmd_Click() {
   if (!automatic()) {
     m_timer->stop();
     m_exitRequested = true;
-    setCancelFlags(1);
+    services().setCancel(1);
     BusyGuard::requestClose(this);
     return;
   }
@@ -212,7 +212,7 @@ void fAuto::Cmd_Click() {
     return;
   }
   // The users go with the owner's other objects at its release, and so does the state.
-  ClsUsers* users = handedWindowState() ? m_users : nullptr;
+  ClsUsers* users = services().windows() ? m_users : nullptr;
   if (!users || !users->FindUser(user, basic::Trim(psw))) {
     MsgBox(316, msgbox::Critical, GetMsg(320), {}, this);
     m_exitRequested = false;
@@ -221,10 +221,10 @@ void fAuto::Cmd_Click() {
   if (MsgBox(195, msgbox::YesNo | msgbox::Exclamation, {}, {}, this) == msgbox::Yes) {
     m_timer->stop();
     m_exitRequested = true;
-    setCancelFlags(1);
+    services().setCancel(1);
     BusyGuard::requestClose(this);
   } else {
-    setCancelFlags(0);
+    services().setCancel(0);
     m_exitRequested = false;
   }
 }
@@ -232,7 +232,7 @@ void fAuto::Cmd_Click() {
 void fAuto::stopUnattended() {
   m_exitRequested = true;
   m_timer->stop();
-  setCancelFlags(1);
+  services().setCancel(1);
   endProgram();
 }
 

@@ -7,7 +7,7 @@
 #include "collect/AutoSchedule.h"
 #include "collect/CollectionPass.h"
 #include "core/ClsLogger.h"
-#include "widgets/common/HandedContext.h"
+#include "widgets/common/ClockWindowsState.h"
 
 #include <QDialog>
 
@@ -22,17 +22,21 @@ class ProgressListWidget;
 
 class ClsUsers;
 
-class fAuto : public QDialog, public HandedContext {
+class fAuto : public QDialog {
   Q_OBJECT
+  // What its opener handed it; first, so that the window's other members may read it.
+  const Services m_services;
 
  public:
-  // What the window is handed of the program beside its context: the run mode it opens in (2
-  // the automatic run, else the on-line one) and the users a stop's log-in is checked against.
+  // The services handle its opener handed it: null objects once the owner has released them.
+  const Services& services() const { return m_services; }
+  // What the window is handed of the program beside its services handle: the run mode it opens in
+  // (2 the automatic run, else the on-line one) and the users a stop's log-in is checked against.
   struct Program {
     int16_t runMode = 0;
     ClsUsers* users = nullptr;
   };
-  fAuto(QWidget* parent, const WindowContext& context, const Program& program);
+  fAuto(QWidget* parent, const Services& context, const Program& program);
   ~fAuto() override;
 
   // The stop request of the button and the close box.
@@ -44,7 +48,7 @@ class fAuto : public QDialog, public HandedContext {
   // signal); the opener hands it back, and start-up then ends without the main window.
   bool endsProgram() const { return m_endsProgram; }
   // The window currently open in `shared`, for the signal handler; null when none.
-  static fAuto* current(const SharedWindowState& shared);
+  static fAuto* current(const Services& services);
 
   // Seams for the tests: the log-in (default: the log-in window), the schedule's clock, the
   // pass's waits.

@@ -1,6 +1,6 @@
 // The program's pictures, drawn by the program itself: ImgTool (the 12 pictures of the main
 // toolbar, also the console's) and Img (the pictures the other windows' toolbars take). The
-// windows take them from their context (WindowContext.h), drawn once for the program's owner.
+// windows take them from their windows' state (ClockWindowsState.h), drawn once for the owner.
 #pragma once
 
 #include <QIcon>

@@ -1,10 +1,6 @@
 #include "widgets/common/BusyGuard.h"
 
 #include "widgets/common/BoxHold.h"
-#include "widgets/common/WindowContext.h"
-
-#include <clocklink/ClsMirsol.h>
-#include <clocklink/ClsModem.h>
 
 #include <QCloseEvent>
 #include <QList>
@@ -23,7 +19,7 @@ class BusyState : public QObject {
   std::function<void()> notify;
   std::function<void()> cancel;
   // What the window was handed (BusyGuard::hand), kept by the window.
-  const WindowContext* handed = nullptr;
+  const Services* handed = nullptr;
 };
 
 BusyState* stateOf(const QWidget* w, bool create) {
@@ -42,7 +38,7 @@ const BusyState* handedOf(const QWidget* w) {
 
 ClockWindowsState* sharedOf(const QWidget* w) {
   const BusyState* s = handedOf(w);
-  return s ? s->handed->state() : nullptr;
+  return s ? s->handed->windows() : nullptr;
 }
 
 // Closes `w`; a pending close stays pending while its closeEvent runs, and is over after it.
@@ -74,12 +70,7 @@ void cancelExchange(const QWidget* w, BusyState* s) {
     s->cancel();
     return;
   }
-  const BusyState* h = handedOf(w);
-  const std::optional<RunContext> ctx = h ? h->handed->run() : std::nullopt;
-  if (!ctx) return;
-  // Setting a flag cannot fail.
-  (void)ctx->mirsol.SetCancel(1);
-  (void)ctx->modem.SetCancel(1);
+  if (const BusyState* h = handedOf(w)) h->handed->setCancel(1);
 }
 
 }  // namespace
@@ -88,8 +79,8 @@ void cancelExchange(const QWidget* w, BusyState* s) {
 // owner's, handed to the windows: ClockWindowsState.h.
 
 BusyGuard::BusyGuard(QWidget* window) : m_window(window) {
-  if (const BusyState* h = handedOf(window)) m_shared = h->handed->shared();
-  if (ClockWindowsState* guards = m_shared.get()) ++guards->liveGuards;
+  if (const BusyState* h = handedOf(window)) m_counted = *h->handed;
+  if (ClockWindowsState* guards = m_counted.windows()) ++guards->liveGuards;
   BusyState* s = stateOf(window, true);
   if (!s) return;
   if (s->depth++ == 0 && s->notify) s->notify();
@@ -97,7 +88,7 @@ BusyGuard::BusyGuard(QWidget* window) : m_window(window) {
 
 BusyGuard::~BusyGuard() {
   // A guard that outlives the owner's release finds no count.
-  ClockWindowsState* guards = m_shared.get();
+  ClockWindowsState* guards = m_counted.windows();
   if (guards && guards->liveGuards > 0) --guards->liveGuards;
   BusyState* s = stateOf(m_window, false);
   if (s && --s->depth == 0) {
@@ -116,8 +107,8 @@ bool BusyGuard::anyBusy(const QWidget* window) {
   return guards && guards->liveGuards > 0;
 }
 
-void BusyGuard::hand(QWidget* window, const WindowContext& context) {
-  if (BusyState* s = stateOf(window, true)) s->handed = &context;
+void BusyGuard::hand(QWidget* window, const Services& services) {
+  if (BusyState* s = stateOf(window, true)) s->handed = &services;
 }
 
 BusyGuard::State BusyGuard::state(const QWidget* window) {

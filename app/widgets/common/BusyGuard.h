@@ -17,7 +17,6 @@
 
 class QCloseEvent;
 class QWidget;
-class WindowContext;
 
 class BusyGuard {
  public:
@@ -33,12 +32,12 @@ class BusyGuard {
   static bool busy(const QWidget* window);
   // Called whenever `window` becomes busy or idle (the window turns its commands off or on).
   static void onChange(QWidget* window, std::function<void()> notify);
-  // What `window` was handed by its opener, kept by the window itself (HandedContext.h), which
+  // The services handle `window` was handed by its opener, kept by the window itself, which
   // must outlive its guards: its guards, and those of the windows opened over it that were
-  // handed nothing, count in its shared state; the default cancel goes to its clock and modem
+  // handed nothing, count in its windows' state; the default cancel goes to its clock and modem
   // objects.
-  static void hand(QWidget* window, const WindowContext& context);
-  static void hand(QWidget* window, const WindowContext&& context) = delete;
+  static void hand(QWidget* window, const Services& services);
+  static void hand(QWidget* window, const Services&& services) = delete;
   // How a deferred close cancels the window's exchange. Without one, the clock and modem
   // objects the window was handed are asked to cancel; a window whose exchange is not the
   // clock objects' sets its own flags instead, and a window that uses both does both.
@@ -66,5 +65,5 @@ class BusyGuard {
 
  private:
   QWidget* m_window;
-  SharedWindowState m_shared;  // where this guard counts
+  Services m_counted;  // the handle whose windows' state this guard counts in
 };

@@ -1,10 +1,11 @@
-// The windows' program-wide state, held by the owner (ProgramObjects::layer) so that it is reset
-// with everything else: the run window open now, the busy guards' count with the windows whose
-// close waits for all of them (BusyGuard.h), the main window while it is open (the windows'
-// host) and the toolbar pictures every window takes. A window is handed it in its context
-// (WindowContext.h) by its opener and never reaches the owner for it.
+// The windows' program-wide state, which main holds beside the owner: the run window open now,
+// the busy guards' count with the windows whose close waits for all of them (BusyGuard.h), the
+// main window while it is open (the windows' host) and the toolbar pictures every window takes.
+// A window reaches it through the services handle its opener handed it (core/Services.h), which
+// names it no more once the owner has released its objects.
 #pragma once
 
+#include "core/Services.h"
 #include "widgets/common/AppImages.h"
 
 #include <QIcon>
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 class MainWindowHost;
@@ -37,18 +37,13 @@ struct ClockWindowsState {
   std::optional<QList<QIcon>> m_img, m_imgTool;
 };
 
-// The state as a window is handed it: gone, like the owner's objects, once the owner has
-// released it (the owner's liveness token, taken with the state).
-class SharedWindowState {
- public:
-  SharedWindowState() = default;
-  SharedWindowState(ClockWindowsState& state, std::weak_ptr<const void> alive)
-      : m_state(&state), m_alive(std::move(alive)) {}
+namespace widgets {
 
-  // Null when none was handed or the owner has released it.
-  ClockWindowsState* get() const { return m_alive.expired() ? nullptr : m_state; }
+// What `services` names of its windows' state, none once the owner has released it: the main
+// window while it is open, and the toolbar pictures (AppImages.h, drawn once for the owner;
+// empty without a state).
+MainWindowHost* hostOf(const Services& services);
+const QList<QIcon>& imgOf(const Services& services);
+const QList<QIcon>& imgToolOf(const Services& services);
 
- private:
-  ClockWindowsState* m_state = nullptr;
-  std::weak_ptr<const void> m_alive;
-};
+}  // namespace widgets

@@ -1,7 +1,7 @@
 // What the collection windows use of the main window (it lives in app/widgets/main, which
 // they must not include): the dial flag, the picture of the dial button, the clock selector's
 // enabled state, whether it is minimized and its texts. The main window implements it and stands in
-// the windows' shared state while it is open; a window finds it in its context (WindowContext.h).
+// the windows' shared state while it is open (ClockWindowsState.h, widgets::hostOf).
 #pragma once
 
 class MainWindowHost {

@@ -20,7 +20,6 @@
 #include "widgets/common/HourglassGuard.h"
 #include "widgets/common/ProgressListWidget.h"
 #include "widgets/dialogs/MsgBox.h"
-#include "widgets/main/ProgramWindows.h"
 
 #include <clocklink/ClsMirsol.h>
 #include <clocklink/ClsModem.h>
@@ -77,29 +76,29 @@ QLabel* label(const char* name, QWidget* parent) {
 
 }  // namespace
 
-FormP::FormP(const WindowOpeners& openers, const std::optional<RunContext>& context,
-             ProgramObjects* owner, ClockWindowsState& windows, QWidget* parent)
+FormP::FormP(const WindowOpeners& openers, const Services& handed, ProgramObjects* owner,
+             QWidget* parent)
     : QMainWindow(parent),
-      HandedContext(programWindowContext(context, owner, windows)),
+      m_services(handed),
       m_openers(openers),
       m_owner(owner),
       m_ownerLife(owner ? owner->lifetime() : std::weak_ptr<const void>()) {
   setObjectName("FormP");
   // The busy rule of the main window and the windows opened over it counts in the owner's
   // clock windows' state.
-  handToBusyRule(this);
+  BusyGuard::hand(this, services());
   // The windows opened while it is open find it in their context.
-  if (ClockWindowsState* state = handedWindowState()) state->host = this;
+  if (ClockWindowsState* state = services().windows()) state->host = this;
   buildCommands();
   buildPanel();
   BusyGuard::onChange(this, [this] { updateActions(); });
   // A close held up by a command cancels the clock and modem objects the window works over.
-  BusyGuard::onCancel(this, [this] { setCancelFlags(1); });
+  BusyGuard::onCancel(this, [this] { services().setCancel(1); });
   start();
 }
 
 FormP::~FormP() {
-  if (ClockWindowsState* state = handedWindowState(); state && state->host == this)
+  if (ClockWindowsState* state = services().windows(); state && state->host == this)
     state->host = nullptr;
 }
 
@@ -107,8 +106,8 @@ ProgramObjects* FormP::owner() const { return m_ownerLife.expired() ? nullptr : 
 
 const ClsUsers* FormP::users() const { return owner() ? owner()->users() : nullptr; }
 
-RunContext FormP::objects() const {
-  if (std::optional<RunContext> ctx = runContext()) return *ctx;
+const Services& FormP::objects() const {
+  if (const Services* ctx = services().forRun()) return *ctx;
   std::fputs("velta: the main window used with no program-wide objects\n", stderr);
   std::abort();
 }
@@ -355,12 +354,12 @@ void FormP::start() {
   LoadText();
   m_cmdReset->hide();
   setWindowTitle(q("Velta 2000 - " + (users() ? users()->auName : std::string())));
-  const RunContext ctx = objects();
+  const Services& ctx = objects();
   // A clock store that could not be read leaves the list empty: say so and why, and go on.
-  if (ctx.clocks.status().unreadable)
-    MsgBox(311, msgbox::Critical, {}, ": " + ctx.clocks.status().loadReason(), this);
+  if (ctx.clocks()->status().unreadable)
+    MsgBox(311, msgbox::Critical, {}, ": " + ctx.clocks()->status().loadReason(), this);
   fillSelector();
-  MostrarConfig(ctx.cfg.RelojActivo);
+  MostrarConfig(ctx.cfg()->RelojActivo);
   FijarControles();
   setEnabled(true);
   m_he[4]->setVisible(false);
@@ -405,8 +404,8 @@ void FormP::LoadText() {
   m_lblEaReg->setText(msg(256) + ":");
   constexpr std::array<int, 7> kLabels = {274, 271, 289, 183, 210, 208, 278};
   for (size_t i = 0; i < kLabels.size(); ++i) m_labels[i]->setText(msg(kLabels[i]));
-  const std::optional<RunContext> ctx = runContext();
-  m_he[1]->setText(msg(ctx ? MainCommandRules::cardSuspensionCaption(ctx->clocks) : 156));
+  const Services* ctx = services().forRun();
+  m_he[1]->setText(msg(ctx ? MainCommandRules::cardSuspensionCaption(*ctx->clocks()) : 156));
   updateActions();
 }
 
@@ -454,10 +453,10 @@ void FormP::updateActions() {
 }
 
 void FormP::FijarControles() {
-  const RunContext ctx = objects();
-  ClsListaRelojes& c = ctx.clocks;
-  c.GetCurDataOrDefault(ctx.cfg.RelojActivo);
-  m_ruleOff = actions(MainCommandRules::offByClock(c, ctx.cfg));
+  const Services& ctx = objects();
+  ClsListaRelojes& c = *ctx.clocks();
+  c.GetCurDataOrDefault(ctx.cfg()->RelojActivo);
+  m_ruleOff = actions(MainCommandRules::offByClock(c, *ctx.cfg()));
   m_he[1]->setText(msg(MainCommandRules::cardSuspensionCaption(c)));
   updateActions();
 }
@@ -473,7 +472,7 @@ QSet<const QAction*> FormP::actions(const MainCommandRules::Commands& commands) 
 
 void FormP::fillSelector() {
   StoreRowVector rows;
-  objects().clocks.FillList(rows);
+  objects().clocks()->FillList(rows);
   m_cmbPrg->clear();
   for (const StoreRow& r : rows.rows) m_cmbPrg->addItem(q(r.text));
   // No row until a clock is chosen: a filled list would otherwise show its first row for a
@@ -482,26 +481,26 @@ void FormP::fillSelector() {
 }
 
 void FormP::MostrarConfig(int16_t n) {
-  const RunContext ctx = objects();
-  ClsListaRelojes& c = ctx.clocks;
+  const Services& ctx = objects();
+  ClsListaRelojes& c = *ctx.clocks();
   // A free slot is no clock at all: its blank record would aim the link at nothing.
   const bool clock = c.IsClock(n);
-  const int16_t connectTimeout = ctx.cfg.TimeOutModem;
+  const int16_t connectTimeout = ctx.cfg()->TimeOutModem;
   if (!clock) {
     // A serial placeholder: always set up.
-    (void)collect::aimLink(ctx.mirsol, collect::noClockTarget(), connectTimeout);
+    (void)collect::aimLink(*ctx.mirsol(), collect::noClockTarget(), connectTimeout);
     m_txtReloj->setText("1");
     m_txtModelo->setText(q(c.GetModelo(0)));
     m_txtPuerto->setText("COM2");
     m_txtVelocidad->setText("9600");
     m_txtTelefono->clear();
     m_txtComunicacion->setText(msg(246));
-    m_txtPath->setText(q(ctx.dataFolder + "REGIS.MIR"));
+    m_txtPath->setText(q(ctx.dataFolder() + "REGIS.MIR"));
     m_txtIP->clear();
   } else {
     c.GetCurData(n);
     // A link that cannot be set up is told by the clock's first exchange.
-    (void)collect::aimLink(ctx.mirsol, ctx.modem, collect::clockTarget(c), connectTimeout);
+    (void)collect::aimLink(*ctx.mirsol(), *ctx.modem(), collect::clockTarget(c), connectTimeout);
     m_txtReloj->setText(q(c.M_Numero));
     m_txtModelo->setText(q(c.GetModelo(c.m_Modelo)));
     m_txtPuerto->setText(q(c.m_Puerto));
@@ -521,20 +520,20 @@ void FormP::MostrarConfig(int16_t n) {
       break;
     }
   }
-  ctx.cfg.RelojActivo = n;
+  ctx.cfg()->RelojActivo = n;
 }
 
 void FormP::reselectClock() {
-  MostrarConfig(objects().cfg.RelojActivo);
+  MostrarConfig(objects().cfg()->RelojActivo);
   FijarControles();
 }
 
 void FormP::selectorClicked() {
-  const RunContext ctx = objects();
-  if (ctx.modem.cortarModem()) {
+  const Services& ctx = objects();
+  if (ctx.modem()->cortarModem()) {
     // A line is up: the dialled clock stays the current one, and the list shows it again.
     m_selectorEnabled = false;
-    const QString key = q(basic::Format(ctx.cfg.RelojActivo, "000"));
+    const QString key = q(basic::Format(ctx.cfg()->RelojActivo, "000"));
     for (int i = 0; i < m_cmbPrg->count(); ++i)
       if (m_cmbPrg->itemText(i).left(3) == key) m_cmbPrg->setCurrentIndex(i);
     updateActions();
@@ -547,8 +546,8 @@ void FormP::selectorClicked() {
 }
 
 void FormP::resetClicked() {
-  const RunContext ctx = objects();
-  if (ctx.clocks.m_Modelo != 2) {
+  const Services& ctx = objects();
+  if (ctx.clocks()->m_Modelo != 2) {
     QApplication::beep();
     return;
   }
@@ -557,7 +556,7 @@ void FormP::resetClicked() {
   clocklink::CollectionStatus status;
   {
     ExchangeScope exchange(this);
-    status = ctx.mirsol.ResetPexel();
+    status = ctx.mirsol()->ResetPexel();
     if (exchange.endAndCheckClose()) return;
   }
   if (status == clocklink::kSuccess)
@@ -618,19 +617,19 @@ void FormP::onlineRunMode() {
 }
 
 void FormP::reselectAfterRun() {
-  if (runContext()) reselectClock();
+  if (services().forRun()) reselectClock();
 }
 
 void FormP::reloadClocks() {
-  const std::optional<RunContext> ctx = runContext();
+  const Services* ctx = services().forRun();
   if (!ctx) return;
   // A missing list shows the default clock; one that cannot be read none, and says why.
-  const StoreLoad got = ctx->clocks.CargarRelojes();
+  const StoreLoad got = ctx->clocks()->CargarRelojes();
   // The list read before stays (a later OK saves it, never an empty one) and the box says so.
   if (got == StoreLoad::Unreadable) {
     std::string extra = ": " + got.reason;
-    if (ctx->clocks.status().lastGoodKept)
-      extra += "\n" + GetExtraMsg(ExtraMsg::LastGoodKept, {ctx->clocks.path()});
+    if (ctx->clocks()->status().lastGoodKept)
+      extra += "\n" + GetExtraMsg(ExtraMsg::LastGoodKept, {ctx->clocks()->path()});
     MsgBox(311, msgbox::Critical, {}, extra, this);
   }
   fillSelector();
@@ -640,9 +639,9 @@ void FormP::reloadClocks() {
 void FormP::exitCommand() { close(); }
 
 void FormP::statusReading() {
-  const RunContext ctx = objects();
-  const ClsListaRelojes& c = ctx.clocks;
-  if (!basic::Trim(c.m_Telefono).empty() && !ctx.modem.cortarModem()) {
+  const Services& ctx = objects();
+  const ClsListaRelojes& c = *ctx.clocks();
+  if (!basic::Trim(c.m_Telefono).empty() && !ctx.modem()->cortarModem()) {
     if (allowed(m_co[1])) runCommand(m_co[1]);
     return;
   }
@@ -650,7 +649,7 @@ void FormP::statusReading() {
     std::string text;
     {
       ExchangeScope exchange(this);
-      text = ctx.mirsol.Status_Get();
+      text = ctx.mirsol()->Status_Get();
       // A close asked for meanwhile ends the command here; the window goes right after.
       if (exchange.endAndCheckClose()) return;
     }
@@ -674,8 +673,8 @@ void FormP::clearRecords() {
   clocklink::CollectionStatus status;
   {
     ExchangeScope exchange(this);
-    const std::optional<RunContext> ctx = runContext();
-    status = ctx ? collect::ConsoleClearResult(ctx->mirsol, *m_lstP)
+    const Services* ctx = services().forRun();
+    status = ctx ? collect::ConsoleClearResult(*ctx->mirsol(), *m_lstP)
                  : collect::ShowClearResult(*m_lstP, clocklink::kFailure);
     m_lstP->refresh();
     if (exchange.endAndCheckClose()) return;

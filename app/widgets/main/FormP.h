@@ -6,9 +6,9 @@
 
 #include "admin/MainCommandRules.h"
 #include "core/ProgramObjects.h"
-#include "core/RunContext.h"
+#include "core/Services.h"
+#include "widgets/common/ClockWindowsState.h"
 #include "widgets/common/CommandBar.h"
-#include "widgets/common/HandedContext.h"
 #include "widgets/common/MainWindowHost.h"
 #include "widgets/main/WindowOpeners.h"
 
@@ -34,19 +34,24 @@ class QToolBar;
 class ProgressListWidget;
 class ClsUsers;
 
-class FormP : public QMainWindow, public MainWindowHost, public HandedContext {
+class FormP : public QMainWindow, public MainWindowHost {
   Q_OBJECT
+  // What its opener handed it; first, so that the window's other members may read it.
+  const Services m_services;
+
  public:
+  // The services handle its opener handed it: null objects once the owner has released them.
+  const Services& services() const { return m_services; }
   using Menu = MainCommandRules::Menu;
   using enum MainCommandRules::Menu;
 
   // Builds the window and runs its start (marker files, captions, clock list, current clock,
   // enabling, level gating). The program-wide objects must exist. The window works over
-  // `context` (the program's run context) while its owner holds the objects. The logged-in user,
-  // the audit log and the run mode are those of `owner` until its end; `windows` is the clock
-  // windows' state main holds beside it.
-  FormP(const WindowOpeners& openers, const std::optional<RunContext>& context,
-        ProgramObjects* owner, ClockWindowsState& windows, QWidget* parent = nullptr);
+  // `services` (main's handle) while its owner holds the objects, and stands in its windows'
+  // state as the windows' host. The logged-in user, the audit log and the run mode are those of
+  // `owner` until its end.
+  FormP(const WindowOpeners& openers, const Services& services, ProgramObjects* owner,
+        QWidget* parent = nullptr);
   ~FormP() override;
 
   // Captions and tool-tips from the message table in the current language.
@@ -86,9 +91,9 @@ class FormP : public QMainWindow, public MainWindowHost, public HandedContext {
   void setSelectorEnabled(bool enabled) override;
   void setMinimized(bool minimized) override;
   void reloadTexts() override { LoadText(); }
-  // The program's image lists (its context's); picture k is at index k - 1.
-  const QList<QIcon>& ImgTool() const { return context().imgTool(); }
-  const QList<QIcon>& Img() const { return context().img(); }
+  // The program's image lists (its services handle's); picture k is at index k - 1.
+  const QList<QIcon>& ImgTool() const { return widgets::imgToolOf(services()); }
+  const QList<QIcon>& Img() const { return widgets::imgOf(services()); }
 
  signals:
   // The close may go ahead: the owner runs the shutdown (main, once the event loop is over).
@@ -126,7 +131,7 @@ class FormP : public QMainWindow, public MainWindowHost, public HandedContext {
   QString baseTip(const QAction* a) const;
   // The objects the window works over; the program stops when there are none (the window
   // needs them from its start on).
-  RunContext objects() const;
+  const Services& objects() const;
   ProgramObjects* owner() const;  // none once the owner has ended
   const ClsUsers* users() const;  // the owner's, while it has them
 

@@ -24,51 +24,34 @@ namespace {
 
 // The clock windows: modal over the main window, freed when closed.
 template <class Window>
-void execModal(QWidget* parent, const WindowContext& context) {
-  Window w(parent, context);
+void execModal(QWidget* parent, const Services& services) {
+  Window w(parent, services);
   w.exec();
 }
 
 }  // namespace
 
-void registerOpeners(ProgramObjects& owner, ClockWindowsState& windows, WindowOpeners& openers,
-                     const std::optional<RunContext>& context) {
-  // The editors the stores open take the owner's pictures, as the windows' contexts do.
-  registerEditorHooks(owner.editorHooks(), [&owner, &windows] {
-    return &programWindowState(&owner, windows).get()->img();
-  });
-  // The context of a window opened now: the program's run context, and the owner's windows'
-  // state and administration objects as they are then.
-  const auto openingContext = [&owner, &windows](const std::optional<RunContext>& run) {
-    return programWindowContext(run, &owner, windows);
-  };
-  openers.Fconfig = [&context, openingContext](QWidget* parent) {
-    const WindowContext handed = openingContext(context);
+void registerOpeners(ProgramObjects& owner, WindowOpeners& openers,
+                     std::function<Services()> services) {
+  // The editors the stores open take the program's pictures, as every window does.
+  registerEditorHooks(owner.editorHooks(), [services] { return &widgets::imgOf(services()); });
+  openers.Fconfig = [services](QWidget* parent) {
+    const Services handed = services();
     openFconfig(
         parent,
         [handed] {
-          if (MainWindowHost* main = handed.host()) main->reloadTexts();
+          if (MainWindowHost* main = widgets::hostOf(handed)) main->reloadTexts();
         },
         handed);
   };
-  openers.FBases = [&context, openingContext](QWidget* parent) {
-    openFBases(parent, &openingContext(context).img());
-  };
-  openers.FEmpr = [&context, openingContext](QWidget* parent) {
-    openFEmpr(parent, &openingContext(context).img());
-  };
+  openers.FBases = [services](QWidget* parent) { openFBases(parent, services()); };
+  openers.FEmpr = [services](QWidget* parent) { openFEmpr(parent, services()); };
   // The administration windows take the owner's objects as they open: each may be missing.
-  openers.FVerArch = [&context, openingContext](QWidget* parent) {
-    openFVerArch(parent, openingContext(context));
-  };
-  openers.FAud = [&context, openingContext](QWidget* parent) {
-    openFAud(parent, openingContext(context));
-  };
+  openers.FVerArch = [services](QWidget* parent) { openFVerArch(parent, services()); };
+  openers.FAud = [services](QWidget* parent) { openFAud(parent, services()); };
   openers.frmAbout = [](QWidget* parent) { openfrmAbout(parent); };
-  const auto modal = [&context, openingContext](auto open) {
-    return [&context, openingContext, open](QWidget* parent) {
-      open(parent, openingContext(context));
-    };
+  const auto modal = [services](auto open) {
+    return [services, open](QWidget* parent) { open(parent, services()); };
   };
   openers.FTime = modal(execModal<FTime>);
   openers.FCbioReloj = modal(execModal<FCbioReloj>);
@@ -77,33 +60,21 @@ void registerOpeners(ProgramObjects& owner, ClockWindowsState& windows, WindowOp
   openers.FTjtas = modal(execModal<FTjtas>);
   openers.FSirenas = modal(execModal<FSirenas>);
   openers.FrmTest = modal(execModal<FrmTest>);
-  openers.FIniModemConectar = [&context, openingContext](QWidget* parent) {
-    auto* w = new FIniModem(parent, openingContext(context));
+  openers.FIniModemConectar = [services](QWidget* parent) {
+    auto* w = new FIniModem(parent, services());
     w->setAttribute(Qt::WA_DeleteOnClose);
     (void)w->Conectar();                    // the window shows how the dial went
     if (!w->isVisible()) w->deleteLater();  // the line was hung up or there is no number
   };
   openers.FConsole = modal(execModal<FConsole>);
-  openers.fAuto = [&owner, &windows, &context](QWidget* parent) {
-    (void)openAutomaticRun(owner, windows, parent, context);
+  openers.fAuto = [&owner, services](QWidget* parent) {
+    (void)openAutomaticRun(owner, services(), parent);
   };
 }
 
-SharedWindowState programWindowState(ProgramObjects* owner, ClockWindowsState& windows) {
-  if (!owner) return {};
-  return SharedWindowState(windows, owner->liveness());
-}
-
-WindowContext programWindowContext(const std::optional<RunContext>& run, ProgramObjects* owner,
-                                   ClockWindowsState& windows) {
-  if (!owner) return WindowContext(run, {});
-  return WindowContext(run, programWindowState(owner, windows), AdminObjects::of(*owner));
-}
-
-bool openAutomaticRun(ProgramObjects& owner, ClockWindowsState& windows, QWidget* parent,
-                      const std::optional<RunContext>& context) {
+bool openAutomaticRun(ProgramObjects& owner, const Services& services, QWidget* parent) {
   const fAuto::Program program{owner.runMode(), owner.users()};
-  fAuto w(parent, programWindowContext(context, &owner, windows), program);
+  fAuto w(parent, services, program);
   w.exec();
   return w.endsProgram();
 }

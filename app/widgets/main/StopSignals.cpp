@@ -1,9 +1,7 @@
 #include "widgets/main/StopSignals.h"
 
-#include "core/ProgramObjects.h"
 #include "widgets/clock/fAuto.h"
 #include "widgets/main/FormP.h"
-#include "widgets/main/ProgramWindows.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -33,9 +31,8 @@ void setHandlers(void (*handler)(int)) {
 
 }  // namespace
 
-StopSignals::StopSignals(ProgramObjects& owner, ClockWindowsState& windows,
-                         std::function<FormP*()> mainWindow)
-    : m_owner(owner), m_windows(windows), m_mainWindow(std::move(mainWindow)) {
+StopSignals::StopSignals(std::function<Services()> services, std::function<FormP*()> mainWindow)
+    : m_services(std::move(services)), m_mainWindow(std::move(mainWindow)) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gSignalPipe) != 0)
     return;
   setHandlers(onSignal);
@@ -44,7 +41,7 @@ StopSignals::StopSignals(ProgramObjects& owner, ClockWindowsState& windows,
     char buf[16];
     while (::read(gSignalPipe[0], buf, sizeof buf) > 0) {
     }
-    stop(m_owner, m_windows, m_mainWindow ? m_mainWindow() : nullptr);
+    stop(m_services(), m_mainWindow ? m_mainWindow() : nullptr);
   });
 }
 
@@ -57,12 +54,12 @@ StopSignals::~StopSignals() {
   gSignalPipe[0] = gSignalPipe[1] = -1;
 }
 
-void StopSignals::stop(ProgramObjects& owner, ClockWindowsState& windows, FormP* mainWindow) {
+void StopSignals::stop(const Services& services, FormP* mainWindow) {
   // Nobody is at the window to read a box: what the close has to say goes to standard error.
   if (mainWindow) mainWindow->setUnattendedClose(true);
   // The automatic or on-line run stops without a log-in (nobody is there to give one), and
   // the program ends after it.
-  if (fAuto* run = fAuto::current(programWindowState(&owner, windows))) {
+  if (fAuto* run = fAuto::current(services)) {
     run->stopUnattended();
     if (mainWindow) mainWindow->close();
     return;

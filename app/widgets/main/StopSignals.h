@@ -5,31 +5,29 @@
 // the event loop watches.
 #pragma once
 
+#include "core/Services.h"
+
 #include <functional>
 #include <memory>
 
-struct ClockWindowsState;
 class FormP;
-class ProgramObjects;
 class QSocketNotifier;
 
 class StopSignals {
  public:
   // Catches both signals until destroyed; `mainWindow` names the main window once it is
-  // there (null while logging in); the run window open is found in the clock windows' state
-  // `windows` main holds for `owner`; both outlive it.
-  StopSignals(ProgramObjects& owner, ClockWindowsState& windows,
-              std::function<FormP*()> mainWindow);
+  // there (null while logging in); the run window open is found in the windows' state of the
+  // handle `services` gives (main's, whose owner outlives it).
+  StopSignals(std::function<Services()> services, std::function<FormP*()> mainWindow);
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
   // What a stop signal does, on the event loop.
-  static void stop(ProgramObjects& owner, ClockWindowsState& windows, FormP* mainWindow);
+  static void stop(const Services& services, FormP* mainWindow);
 
  private:
-  ProgramObjects& m_owner;
-  ClockWindowsState& m_windows;
+  std::function<Services()> m_services;
   std::function<FormP*()> m_mainWindow;
   std::unique_ptr<QSocketNotifier> m_notifier;
 };

@@ -20,11 +20,13 @@
 
 namespace {
 
-// Triggers command `mnu(index)` of the modal window that opens next.
-void whenShownTrigger(int index) {
-  QTimer::singleShot(0, [index] {
+// Triggers command `mnu(index)` of the modal window that opens next, noting its parent in
+// `parent` when given.
+void whenShownTrigger(int index, QWidget** parent = nullptr) {
+  QTimer::singleShot(0, [index, parent] {
     QWidget* w = QApplication::activeModalWidget();
     ASSERT_NE(w, nullptr);
+    if (parent) *parent = w->parentWidget();
     QAction* a = w->findChild<QAction*>(QStringLiteral("mnu(%1)").arg(index));
     ASSERT_NE(a, nullptr);
     a->trigger();
@@ -61,17 +63,32 @@ TEST_F(EditorOpenersTest, StoresOpenTheirEditorsThroughTheHooks) {
 
   gUsers->Operation = 0;
   whenShownTrigger(1);
-  apptest::objects().editorHooks().users(*gUsers);
+  apptest::objects().editorHooks().users(*gUsers, nullptr);
   EXPECT_EQ(gUsers->Operation, -1);
   EXPECT_TRUE(boxes.boxes().empty());
 }
 
+// The configuration dialog's lists open the editors over the dialog, whichever window is
+// active then (here none: the asking window is not even shown).
+TEST_F(EditorOpenersTest, TheEditorsOpenOverTheWindowThatAsked) {
+  QWidget asking;
+  QWidget* parent = nullptr;
+  whenShownTrigger(1, &parent);  // Cancelar
+  EXPECT_FALSE(gListaRelojes->Modificar(0, &asking));
+  EXPECT_EQ(parent, &asking);
+  parent = nullptr;
+  gUsers->Operation = 0;
+  whenShownTrigger(1, &parent);
+  EXPECT_FALSE(gUsers->Modificar(0, &asking));
+  EXPECT_EQ(parent, &asking);
+}
+
 TEST_F(EditorOpenersTest, MainWindowOpenersShowTheCardAndCompanyEditors) {
   whenShownTrigger(5);  // Salir
-  openFBases(nullptr);
+  openFBases(nullptr, apptest::services());
   EXPECT_TRUE(tmp.exists("VELTA.TAR"));
   whenShownTrigger(4);  // Salir
-  openFEmpr(nullptr);
+  openFEmpr(nullptr, apptest::services());
   EXPECT_TRUE(tmp.exists("EMPR.DAT"));
 }
 

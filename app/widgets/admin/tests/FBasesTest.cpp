@@ -79,7 +79,7 @@ TEST_F(FBasesTest, ListsNumbersInTheCurrentClocksKindAndDigits) {
   } cases[] = {{1, {"00123", "34567", "00255"}}, {2, {"007B", "D687", "00FF"}}};
   for (const auto& tc : cases) {
     gListaRelojes->m_TipoNumero = tc.kind;
-    FBasesModel m(reporter, *gDataFolder);
+    FBasesModel m(reporter, apptest::services());
     int beeps = 0;
     m.hooks.beep = [&] { ++beeps; };
     m.load();
@@ -97,7 +97,8 @@ TEST_F(FBasesTest, ListsNumbersInTheCurrentClocksKindAndDigits) {
 TEST_F(FBasesTest, LoadsAndImportsInTheFolderItIsHanded) {
   writeCards({card(123, "Ana")});
   tmp.write("DBTAR.DAT", "456 - Bruno\r\n");
-  const std::string handed = *gDataFolder;
+  const Services handed = apptest::services();
+  const std::string folder = *gDataFolder;
   *gDataFolder = "/nonexistent/";
   FBasesModel m(reporter, handed);
   m.load();
@@ -105,7 +106,7 @@ TEST_F(FBasesTest, LoadsAndImportsInTheFolderItIsHanded) {
   EXPECT_EQ(row(m, 0).cells[1], "Ana");
   m.run(FBasesModel::kImportar);
   EXPECT_EQ(m.rows().size(), 2u);
-  *gDataFolder = handed;
+  *gDataFolder = folder;
 }
 
 TEST_F(FBasesTest, SalirWritesEachLoadedCardsOwnNumber) {
@@ -114,7 +115,7 @@ TEST_F(FBasesTest, SalirWritesEachLoadedCardsOwnNumber) {
   marked.Novedad = 1;
   writeCards({card(123, "Ana"), marked});
   const std::string before = tmp.read("VELTA.TAR");
-  FBasesModel m(reporter, *gDataFolder);
+  FBasesModel m(reporter, apptest::services());
   m.load();
   EXPECT_EQ(row(m, 1).cells[0], "34567");
   ASSERT_TRUE(m.salir());
@@ -159,7 +160,7 @@ TEST_F(FBasesTest, NewHolderIsCheckedPaddedAndAppended) {
     SCOPED_TRACE(tc.name);
     gListaRelojes->m_TipoNumero = tc.kind;
     boxes.clear();
-    FBasesModel m(reporter, *gDataFolder);
+    FBasesModel m(reporter, apptest::services());
     m.load();
     m.run(FBasesModel::kNuevo);
     ASSERT_TRUE(m.entry());
@@ -193,7 +194,7 @@ TEST_F(FBasesTest, NewHolderIsCheckedPaddedAndAppended) {
 // a refused check.
 TEST_F(FBasesTest, CommandSetFollowsTheBrowseAndEntryStates) {
   writeCards({card(1, "Ana"), card(2, "Bruno")});
-  FBasesModel m(reporter, *gDataFolder);
+  FBasesModel m(reporter, apptest::services());
   m.load();
   // Nuevo, Modificar, Baja, Cancelar, Importar, Salir
   walkBrowseAndEntry(m, {"", "Eva", "", "", false, false}, {"9", "Eva", "", "", false, false},
@@ -207,7 +208,7 @@ TEST_F(FBasesTest, CommandSetFollowsTheBrowseAndEntryStates) {
 TEST_F(FBasesTest, ImportedNumbersAreNotPaddedAndImportingTwiceAddsTwice) {
   writeCards({card(5, "Ana")});
   tmp.write("DBTAR.DAT", "123 - Imported One\r\n456 - Imported Two\r\n");
-  FBasesModel m(reporter, *gDataFolder);
+  FBasesModel m(reporter, apptest::services());
   m.load();
   m.run(FBasesModel::kImportar);
   m.run(FBasesModel::kImportar);
@@ -232,7 +233,7 @@ TEST_F(FBasesTest, ImportedNumbersAreNotPaddedAndImportingTwiceAddsTwice) {
 
 TEST_F(FBasesTest, ImportedQuotedItemsAndCommasAreSavedAsTheirOwnHolders) {
   tmp.write("DBTAR.DAT", "555 - Pepe Import,\"456 - Lopez, Ana\"\r\n\"123 - Ana\"\r\n");
-  FBasesModel m(reporter, *gDataFolder);
+  FBasesModel m(reporter, apptest::services());
   m.load();
   m.run(FBasesModel::kImportar);
   ASSERT_EQ(m.rows().size(), 3u);
@@ -244,7 +245,7 @@ TEST_F(FBasesTest, ImportedQuotedItemsAndCommasAreSavedAsTheirOwnHolders) {
 
 TEST_F(FBasesTest, ModificarKeepsTheNumberAndTheTypedGroup) {
   writeCards({card(1234567, "Bruno", 3)});
-  FBasesModel m(reporter, *gDataFolder);
+  FBasesModel m(reporter, apptest::services());
   m.load();
   m.fields.touch = "99999";  // the number box is disabled outside entry; never applied
   m.fields.descrip = "Bruno B";
@@ -266,7 +267,7 @@ TEST_F(FBasesTest, ModificarKeepsTheNumberAndTheTypedGroup) {
 
 TEST_F(FBasesTest, HeaderSortIsStableTogglesAndSalirWritesThatOrder) {
   writeCards({card(1, "Carla", 2), card(2, "Ana", 1), card(3, "Bruno", 2), card(4, "Ana", 3)});
-  FBasesModel m(reporter, *gDataFolder);
+  FBasesModel m(reporter, apptest::services());
   m.load();
   auto names = [&] {
     std::vector<std::string> out;
@@ -285,7 +286,7 @@ TEST_F(FBasesTest, HeaderSortIsStableTogglesAndSalirWritesThatOrder) {
 }
 
 TEST_F(FBasesTest, EmptyListBeepsAndBajaSaysThereIsNothing) {
-  FBasesModel m(reporter, *gDataFolder);
+  FBasesModel m(reporter, apptest::services());
   int beeps = 0;
   m.hooks.beep = [&] { ++beeps; };
   m.load();
@@ -300,7 +301,7 @@ TEST_F(FBasesTest, EmptyListBeepsAndBajaSaysThereIsNothing) {
 
 TEST_F(FBasesTest, BajaAsksAndRemovesTheSelectedRow) {
   writeCards({card(1, "Ana"), card(2, "Bruno")});
-  FBasesModel m(reporter, *gDataFolder);
+  FBasesModel m(reporter, apptest::services());
   m.load();
   m.mostrarTarjeta(2);
   boxes.answer(msgbox::No);
@@ -318,7 +319,7 @@ TEST_F(FBasesTest, AFailedWriteKeepsTheWindowTheRowsAndTheFile) {
   writeCards({card(1, "Ana")});
   const std::string before = tmp.read("VELTA.TAR");
   tmp.write("DBTAR.DAT", "- nameless\r\n");
-  FBasesModel m(reporter, *gDataFolder);
+  FBasesModel m(reporter, apptest::services());
   m.load();
   m.run(FBasesModel::kImportar);
   boxes.clear();
@@ -344,7 +345,7 @@ TEST_F(FBasesTest, WindowDiscardsOnCloseIgnoresEscapeAndWritesOnSalir) {
   writeCards({card(123, "Ana"), card(77, "Bruno")});
   const std::string before = tmp.read("VELTA.TAR");
   {
-    FBases w;
+    FBases w(apptest::services());
     w.show();
     w.commands().action(FBasesModel::kBaja)->trigger();
     EXPECT_EQ(w.model().rows().size(), 1u);
@@ -354,7 +355,7 @@ TEST_F(FBasesTest, WindowDiscardsOnCloseIgnoresEscapeAndWritesOnSalir) {
   }
   EXPECT_EQ(tmp.read("VELTA.TAR"), before);
 
-  FBases w;
+  FBases w(apptest::services());
   w.show();
   EXPECT_EQ(w.list()->model()->rowCount(), 2);
   EXPECT_EQ(w.list()->model()->index(0, 0).data().toString(), "00123");
@@ -388,7 +389,7 @@ TEST_F(FBasesTest, SalirOverAFileOfUnknownFormSaysWhereTheOldOneWent) {
   std::string noise(3 * 102, '\0');
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 151 + 7) % 256);
   tmp.write("VELTA.TAR", noise);
-  FBasesModel m(reporter, *gDataFolder);
+  FBasesModel m(reporter, apptest::services());
   m.load();
   ASSERT_EQ(boxes.numbers(), std::vector<int>{386});
   EXPECT_TRUE(m.rows().size() == 0u);

@@ -103,7 +103,7 @@ TEST_F(FEmprTest, OverlappingRangesAreRefused) {
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
     boxes.clear();
-    FEmprModel m(reporter, *gDataFolder);
+    FEmprModel m(reporter, apptest::services());
     m.load();
     EXPECT_EQ(enter(m, tc.from, tc.to, "New"), tc.box == 0);
     if (tc.box == 0) {
@@ -116,7 +116,7 @@ TEST_F(FEmprTest, OverlappingRangesAreRefused) {
 }
 
 TEST_F(FEmprTest, EntryChecksDescriptionAndFolder) {
-  FEmprModel m(reporter, *gDataFolder);
+  FEmprModel m(reporter, apptest::services());
   int beeps = 0;
   m.hooks.beep = [&] { ++beeps; };
   m.load();
@@ -140,7 +140,7 @@ TEST_F(FEmprTest, EntryChecksDescriptionAndFolder) {
 // refused check.
 TEST_F(FEmprTest, CommandSetFollowsTheBrowseAndEntryStates) {
   writeCompanies({company(1, 9, "Acme"), company(10, 19, "Beta")});
-  FEmprModel m(reporter, *gDataFolder);
+  FEmprModel m(reporter, apptest::services());
   m.load();
   // Nuevo, Modificar, Baja, Cancelar, Salir
   walkBrowseAndEntry(m, {"5", "6", "New", "", ""}, {"20", "29", "New", "", ""},
@@ -152,7 +152,7 @@ TEST_F(FEmprTest, CommandSetFollowsTheBrowseAndEntryStates) {
 
 TEST_F(FEmprTest, BajaAsksAndRemovesTheSelectedRow) {
   writeCompanies({company(1, 9, "Acme"), company(10, 19, "Beta")});
-  FEmprModel m(reporter, *gDataFolder);
+  FEmprModel m(reporter, apptest::services());
   m.load();
   m.mostrarDatos(2);
   boxes.answer(msgbox::No);
@@ -172,7 +172,7 @@ TEST_F(FEmprTest, BajaAsksAndRemovesTheSelectedRow) {
 TEST_F(FEmprTest, TouchRangesAreHexadecimal) {
   gListaRelojes->m_TipoNumero = 2;
   {
-    FEmprModel m(reporter, *gDataFolder);
+    FEmprModel m(reporter, apptest::services());
     m.load();
     ASSERT_TRUE(enter(m, "00FF", "0100", "Touch"));
     ASSERT_TRUE(enter(m, "FFFF", "FFFF", "Top"));
@@ -182,7 +182,7 @@ TEST_F(FEmprTest, TouchRangesAreHexadecimal) {
   EXPECT_EQ(stored[1].desde, 255);
   EXPECT_EQ(stored[1].hasta, 256);
   EXPECT_EQ(stored[2].desde, 65535);
-  FEmprModel again(reporter, *gDataFolder);
+  FEmprModel again(reporter, apptest::services());
   again.load();
   EXPECT_EQ(again.rows().at(0).cells[0], "FF");
   EXPECT_EQ(again.rows().at(0).cells[1], "100");
@@ -191,7 +191,7 @@ TEST_F(FEmprTest, TouchRangesAreHexadecimal) {
 
 TEST_F(FEmprTest, ExitWritesTheSortedOrderIntoSlotsOneToN) {
   writeCompanies({company(1, 9, "Zeta"), company(10, 19, "Alfa"), company(20, 29, "Mu")});
-  FEmprModel m(reporter, *gDataFolder);
+  FEmprModel m(reporter, apptest::services());
   m.load();
   m.sortBy(2);
   m.mostrarDatos(3);  // "Zeta"
@@ -221,7 +221,7 @@ TEST_F(FEmprTest, AnEmptiedTableIsLeftInTheCurrentForm) {
     free[i].inUse = -1;
   }
   writeCompanies(free);
-  FEmprModel m(reporter, *gDataFolder);
+  FEmprModel m(reporter, apptest::services());
   m.load();
   ASSERT_TRUE(m.salir());
   const ClsListaEmpresas::Table stored = reload();
@@ -235,7 +235,7 @@ TEST_F(FEmprTest, NoMoreThanAHundredCompanies) {
   std::vector<CompanyRecord> all;
   for (int i = 0; i < 100; ++i) all.push_back(company(i * 10, i * 10 + 9, "C" + std::to_string(i)));
   writeCompanies(all);
-  FEmprModel m(reporter, *gDataFolder);
+  FEmprModel m(reporter, apptest::services());
   m.load();
   ASSERT_EQ(m.rows().size(), 100u);
   m.run(FEmprModel::kNuevo);
@@ -246,7 +246,7 @@ TEST_F(FEmprTest, NoMoreThanAHundredCompanies) {
 TEST_F(FEmprTest, AFailedWriteSaysSoAndKeepsTheList) {
   writeCompanies({company(1, 9, "Acme")});
   const std::string before = tmp.read("EMPR.DAT");
-  FEmprModel m(reporter, *gDataFolder);
+  FEmprModel m(reporter, apptest::services());
   m.load();
   ASSERT_TRUE(enter(m, "10", "20", "Beta"));
   basekit::testing::failNextReplace(ENOSPC);
@@ -262,7 +262,7 @@ TEST_F(FEmprTest, WindowDiscardsOnCloseAndWritesOnExit) {
   writeCompanies({company(1, 9, "Acme"), company(10, 19, "Beta")});
   const std::string before = tmp.read("EMPR.DAT");
   {
-    FEmpr w;
+    FEmpr w(apptest::services());
     w.show();
     w.commands().action(FEmprModel::kBaja)->trigger();
     EXPECT_EQ(w.list()->model()->rowCount(), 1);
@@ -272,7 +272,7 @@ TEST_F(FEmprTest, WindowDiscardsOnCloseAndWritesOnExit) {
   }
   EXPECT_EQ(tmp.read("EMPR.DAT"), before);
 
-  FEmpr w;
+  FEmpr w(apptest::services());
   w.show();
   auto* desde = w.findChild<QLineEdit*>("TxtDesde");
   EXPECT_FALSE(desde->isEnabled());
@@ -309,7 +309,7 @@ TEST_F(FEmprTest, RandomBytesAreNoCompaniesAndAreKeptAsideWithABox) {
   gCfgFile->LENGUAJE = 1000;
   const std::string noise = apptest::noiseBytes(4 * 345, 88172645u);
   tmp.write("EMPR.DAT", noise);
-  FEmprModel m(reporter, *gDataFolder);
+  FEmprModel m(reporter, apptest::services());
   m.load();
   ASSERT_EQ(boxes.numbers(), std::vector<int>{386});
   EXPECT_NE(boxes.boxes()[0].text.find("unknown form"), std::string::npos) << boxes.boxes()[0].text;

@@ -72,7 +72,7 @@ struct ViewerFixture : ::testing::Test {
   }
   FVerArch& window() {
     if (!w) {
-      w = std::make_unique<FVerArch>(nullptr, apptest::windowContext());
+      w = std::make_unique<FVerArch>(nullptr, apptest::services());
       w->show();
     }
     return *w;
@@ -123,7 +123,7 @@ TEST_F(ViewerFixture, TheCardColumnFollowsTheModeAndTheClock) {
     gCfgFile->ModoLegajo = m.legajo;
     apptest::objects().createClockList();
     gListaRelojes->m_TipoNumero = m.tipoNumero;
-    FVerArch v(nullptr, apptest::windowContext());
+    FVerArch v(nullptr, apptest::services());
     EXPECT_EQ(v.findChild<QLabel*>("LblF(0)")->text().toStdString(), m.caption);
     EXPECT_EQ(v.ListaReg()->model()->headerData(4, Qt::Horizontal).toString().toStdString(),
               m.caption);
@@ -196,11 +196,11 @@ TEST_F(ViewerFixture, WorksOverTheHandedObjects) {
   cfg.LongTouch = 3;
   ClsListaRelojes clocks;
   clocks.m_TipoNumero = 2;
-  AdminObjects handed = AdminObjects::of(apptest::objects());
+  Services::Objects handed = apptest::servicesObjects();
   handed.cfg = &cfg;
   handed.clocks = &clocks;
   handed.dataFolder = other;
-  w = std::make_unique<FVerArch>(nullptr, apptest::windowContext(handed));
+  w = std::make_unique<FVerArch>(nullptr, apptest::services(handed));
   EXPECT_EQ(w->findChild<QLabel*>("LblF(0)")->text().toStdString(), "Touch");
   EXPECT_EQ(w->TxtF(0)->maxLength(), 3);
   view();
@@ -452,7 +452,7 @@ TEST_F(ViewerFixture, TheSaveQuestionsButtonsEachShowTheirOwnPicture) {
   window().mnu(2)->trigger();
   std::vector<qint64> own;
   for (int n : FrmMsg::kPictures)
-    own.push_back(apptest::windowContext().img().at(n - 1).cacheKey());
+    own.push_back(widgets::imgOf(apptest::services()).at(n - 1).cacheKey());
   EXPECT_EQ(pictures, own);
   EXPECT_EQ(std::set<qint64>(pictures.begin(), pictures.end()).size(), 3u);
   EXPECT_EQ(style, Qt::ToolButtonIconOnly);

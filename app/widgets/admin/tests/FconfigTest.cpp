@@ -155,8 +155,7 @@ class FconfigTest : public ::testing::Test {
   void TearDown() override { ::unsetenv("VELTA_MODEMS"); }
 
   std::unique_ptr<Fconfig> open() {
-    auto dialog =
-        std::make_unique<Fconfig>([this] { ++loadTexts; }, nullptr, apptest::windowContext());
+    auto dialog = std::make_unique<Fconfig>([this] { ++loadTexts; }, nullptr, apptest::services());
     dialog->show();
     QApplication::processEvents();
     return dialog;
@@ -241,10 +240,10 @@ TEST_F(FconfigTest, WorksOverTheHandedSettingsAndUsers) {
   users.Iniciar(other + "VELTA.DAT");
   (void)users.CargarUsers();
   configtest::addUser(users, 1, "OTRO", 2);
-  AdminObjects handed = AdminObjects::of(apptest::objects());
+  Services::Objects handed = apptest::servicesObjects();
   handed.cfg = &cfg;
   handed.users = &users;
-  Fconfig dialog([] {}, nullptr, apptest::windowContext(handed));
+  Fconfig dialog([] {}, nullptr, apptest::services(handed));
   dialog.show();
   QApplication::processEvents();
   auto* list = child<QTreeWidget>(dialog, "LvUsr");
@@ -396,7 +395,7 @@ TEST_F(FconfigTest, NoModemDefinitions) {
 
 TEST_F(FconfigTest, ClockAndUserListsAndTheirCommands) {
   std::vector<int> edited;
-  apptest::objects().editorHooks().clockList = [&](ClsListaRelojes& c) {
+  apptest::objects().editorHooks().clockList = [&](ClsListaRelojes& c, QWidget*) {
     edited.push_back(c.Operation);
     if (c.Operation == 0) c.Operation = -1;  // New cancelled
   };
@@ -473,7 +472,7 @@ TEST_F(FconfigTest, OpenedModallyByTheMainWindowsCommand) {
   });
   int reloads = 0;
   openFconfig(
-      &mainWindow, [&reloads] { ++reloads; }, apptest::windowContext());
+      &mainWindow, [&reloads] { ++reloads; }, apptest::services());
   EXPECT_TRUE(seen);
   EXPECT_EQ(reloads, 0);
   EXPECT_TRUE(filesAsTheyWere());
@@ -500,7 +499,7 @@ TEST_F(FconfigTest, TheListsBoxesOpenOverTheDialog) {
     modal->findChild<QAction*>("mnuCancel")->trigger();
   });
   openFconfig(
-      &mainWindow, [] {}, apptest::windowContext());
+      &mainWindow, [] {}, apptest::services());
   EXPECT_EQ(shown.size(), 1u);
 }
 

@@ -1,10 +1,10 @@
 // The three clock setting dialogs against the simulator on TCP.
 #include "collect/ConverterLink.h"
-#include "collect/RunContext.h"
 #include "collect/testing/Hooks.h"
 #include "core/ClsCfgFile.h"
 #include "core/ClsListaRelojes.h"
 #include "core/Globals.h"
+#include "core/Services.h"
 #include "testsupport/ClockSimFixture.h"
 #include "testsupport/SilentListener.h"
 #include "testsupport/widgets/WidgetTestSupport.h"
@@ -31,7 +31,7 @@ class ClockSettingsTest : public ::testing::Test {
  protected:
   ClockSettingsTest() { apptest::objects().createSettings(); }  // the data folder deletes it
   // The program's protocol object pointed at `port` on 127.0.0.1, with the clock list and the
-  // modem object the windows' run context holds beside it.
+  // modem object the windows' services handle needs beside it.
   void connectTo(uint16_t port) {
     apptest::objects().createClockList();
     apptest::objects().createModem();
@@ -55,7 +55,7 @@ class ClockSettingsTest : public ::testing::Test {
 TEST_F(ClockSettingsTest, CacheSliderEnds) {
   useSimulator();
   for (auto [slider, expected] : {std::pair{100, 99}, std::pair{0, 0}, std::pair{37, 37}}) {
-    FCacheo w(nullptr, apptest::windowContext());
+    FCacheo w(nullptr, apptest::services());
     w.Gge()->setValue(slider);
     w.findChild<QAction*>("mnu0")->trigger();
     EXPECT_EQ(clock.sim().cachePercent(), expected) << slider;
@@ -76,7 +76,7 @@ TEST_F(ClockSettingsTest, ClockNumberChecksAndAnswers) {
                         Case{" 7 ", msgbox::Yes, {194}, 7}}) {
     boxes.clear();
     boxes.answer(c.answer);
-    FCbioReloj w(nullptr, apptest::windowContext());
+    FCbioReloj w(nullptr, apptest::services());
     w.Text1()->setText(QString::fromUtf8(c.text));
     w.findChild<QAction*>("mnu0")->trigger();
     EXPECT_EQ(boxes.numbers(), c.boxes) << c.text;
@@ -86,7 +86,7 @@ TEST_F(ClockSettingsTest, ClockNumberChecksAndAnswers) {
 
 TEST_F(ClockSettingsTest, DateTimeSendsTheSundayDigit) {
   useSimulator();
-  FTime w(nullptr, apptest::windowContext());
+  FTime w(nullptr, apptest::services());
   EXPECT_EQ(w.MEdFecha()->date(), QDate::currentDate());
   w.MEdFecha()->setDate(QDate(2026, 12, 6));
   w.MEdHora()->setTime(QTime(9, 30));
@@ -102,7 +102,7 @@ TEST_F(ClockSettingsTest, DateTimeSendsTheSundayDigit) {
 // the window closes once.
 TEST_F(ClockSettingsTest, EventsQueuedBehindOkWaitForIt) {
   useSimulator();
-  FTime w(nullptr, apptest::windowContext());
+  FTime w(nullptr, apptest::services());
   w.show();
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -152,7 +152,7 @@ TEST_F(ClockSettingsTest, DateAndTimeCanBeTypedWhole) {
       {false, true, "23:59", "23:59"},          {false, true, "07:05", "07:05"},
       {false, true, "7:05", "07:05"},           {false, false, "11", "11:45"},
   };
-  FTime w(nullptr, apptest::windowContext());
+  FTime w(nullptr, apptest::services());
   w.show();
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -176,10 +176,10 @@ TEST_F(ClockSettingsTest, DateAndTimeCanBeTypedWhole) {
 TEST_F(ClockSettingsTest, CancelSendsNothing) {
   useSimulator();
   const size_t before = clock.sim().receivedFrames().size();
-  FCacheo cache(nullptr, apptest::windowContext());
+  FCacheo cache(nullptr, apptest::services());
   cache.Gge()->setValue(50);
   cache.findChild<QAction*>("mnu1")->trigger();
-  FTime time(nullptr, apptest::windowContext());
+  FTime time(nullptr, apptest::services());
   time.findChild<QAction*>("mnu1")->trigger();
   EXPECT_EQ(clock.sim().receivedFrames().size(), before);
   EXPECT_TRUE(boxes.numbers().empty());
@@ -190,16 +190,16 @@ TEST_F(ClockSettingsTest, SilentClockShowsEachWindowsFailure) {
   connectTo(silent.port());
   gMirsol->SetTimeOut(1);
   {
-    FCacheo w(nullptr, apptest::windowContext());
+    FCacheo w(nullptr, apptest::services());
     w.findChild<QAction*>("mnu0")->trigger();
   }
   {
-    FCbioReloj w(nullptr, apptest::windowContext());
+    FCbioReloj w(nullptr, apptest::services());
     w.Text1()->setText("5");
     w.findChild<QAction*>("mnu0")->trigger();
   }
   {
-    FTime w(nullptr, apptest::windowContext());
+    FTime w(nullptr, apptest::services());
     w.findChild<QAction*>("mnu0")->trigger();
   }
   EXPECT_EQ(boxes.numbers(), (std::vector<int>{340, 194, 350, 329}));
@@ -208,13 +208,13 @@ TEST_F(ClockSettingsTest, SilentClockShowsEachWindowsFailure) {
 TEST_F(ClockSettingsTest, OpeningClearsALeftCancelFlag) {
   useSimulator();
   gMirsol->SetCancel(1);
-  FCacheo w(nullptr, apptest::windowContext());
+  FCacheo w(nullptr, apptest::services());
   w.Gge()->setValue(20);
   w.findChild<QAction*>("mnu0")->trigger();
   EXPECT_EQ(clock.sim().cachePercent(), 20);
 }
 
-// A window handed a run context works over its clock object, not the program's: the opening
+// A window handed a services handle works over its clock object, not the program's: the opening
 // clears the cancel flag left on the handed object, and a cancel of the program's object after
 // that does not stop the window's exchange.
 TEST_F(ClockSettingsTest, WorksOverTheHandedClockObject) {
@@ -225,14 +225,9 @@ TEST_F(ClockSettingsTest, WorksOverTheHandedClockObject) {
       handed.SetTimeRecorder("1", 0, "COM1", "9600", "", 1, "127.0.0.1", 2, 0, clock.port(), 5),
       clocklink::kSuccess);
   handed.SetCancel(1);
-  const RunContext ctx{*gCfgFile,
-                       *gListaRelojes,
-                       handed,
-                       *gModem,
-                       *gDataFolder,
-                       collect::testing::programConverter(apptest::objects()),
-                       apptest::objects().liveness()};
-  FCacheo w(nullptr, apptest::windowContext(ctx));
+  Services::Objects objects = apptest::servicesObjects();
+  objects.mirsol = &handed;
+  FCacheo w(nullptr, apptest::services(objects));
   gMirsol->SetCancel(1);
   w.Gge()->setValue(20);
   w.findChild<QAction*>("mnu0")->trigger();
@@ -240,7 +235,7 @@ TEST_F(ClockSettingsTest, WorksOverTheHandedClockObject) {
   EXPECT_EQ(boxes.numbers(), std::vector<int>{378});
 }
 
-// A window works over the run context it is handed, whatever the program's owner holds: here
+// A window works over the services handle it is handed, whatever the program's owner holds: here
 // the owner has no clock objects at all, and the handed context's own clock object, clock list
 // and modem object reach a clock of their own. The number goes to that clock alone.
 TEST_F(ClockSettingsTest, WorksOverAHandedContextOfItsOwn) {
@@ -252,15 +247,12 @@ TEST_F(ClockSettingsTest, WorksOverAHandedContextOfItsOwn) {
       clocklink::kSuccess);
   ClsListaRelojes clocks;
   clocklink::ClsModem modem;
-  const RunContext ctx{*gCfgFile,
-                       clocks,
-                       mirsol,
-                       modem,
-                       *gDataFolder,
-                       collect::testing::programConverter(apptest::objects()),
-                       apptest::objects().liveness()};
+  Services::Objects objects = apptest::servicesObjects();
+  objects.clocks = &clocks;
+  objects.mirsol = &mirsol;
+  objects.modem = &modem;
   ASSERT_EQ(gMirsol, nullptr);
-  FCbioReloj w(nullptr, apptest::windowContext(ctx));
+  FCbioReloj w(nullptr, apptest::services(objects));
   w.Text1()->setText("7");
   w.findChild<QAction*>("mnu0")->trigger();
   EXPECT_EQ(boxes.numbers(), std::vector<int>{194});
@@ -269,11 +261,11 @@ TEST_F(ClockSettingsTest, WorksOverAHandedContextOfItsOwn) {
 }
 
 TEST_F(ClockSettingsTest, Pictures) {
-  FCacheo cache(nullptr, apptest::windowContext());
+  FCacheo cache(nullptr, apptest::services());
   EXPECT_TRUE(apptest::grabNonBlank(&cache, "FCacheo.png"));
-  FCbioReloj number(nullptr, apptest::windowContext());
+  FCbioReloj number(nullptr, apptest::services());
   EXPECT_TRUE(apptest::grabNonBlank(&number, "FCbioReloj.png"));
-  FTime time(nullptr, apptest::windowContext());
+  FTime time(nullptr, apptest::services());
   EXPECT_TRUE(apptest::grabNonBlank(&time, "FTime.png"));
 }
 

@@ -2,7 +2,6 @@
 // MAXCONSOLE, a cycle over a simulated clock, pause and resume, and a command during a cycle.
 #include "widgets/clock/FConsole.h"
 
-#include "collect/RunContext.h"
 #include "collect/testing/Hooks.h"
 #include "core/ClsCfgFile.h"
 #include "core/ClsTarjetas.h"
@@ -10,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/MessagesExtra.h"
 #include "core/Release.h"
+#include "core/Services.h"
 #include "testsupport/ClockSimFixture.h"
 #include "testsupport/SilentListener.h"
 #include "testsupport/StoreWriters.h"
@@ -79,7 +79,7 @@ TEST_F(FConsoleTest, RowsCarryHoldersColoursAndTheNewestFirst) {
                                 ClsTarjetas::encodeRecord(holder(200, "Beto Virtual", 0, 1)));
   folder.write("CONSOLE.MIR", kFiveLines);
   start("FRECONLINE=0\r\nMODOVIRTUAL=1\r\nMAXCONSOLE=10\r\n");
-  FConsole w(nullptr, apptest::windowContext());
+  FConsole w(nullptr, apptest::services());
   QTreeWidget* list = w.records();
   ASSERT_EQ(list->topLevelItemCount(), 5);
   EXPECT_EQ(total(w), " 5/ 5");
@@ -109,7 +109,7 @@ TEST_F(FConsoleTest, RowsCarryHoldersColoursAndTheNewestFirst) {
 TEST_F(FConsoleTest, ARefusedConsoleFileIsSaidInTheListAfterEveryCycle) {
   ASSERT_EQ(::mkfifo(folder.file("CONSOLE.MIR").c_str(), 0600), 0);
   start("FRECONLINE=1\r\nMODOVIRTUAL=1\r\n");
-  FConsole w(nullptr, apptest::windowContext());
+  FConsole w(nullptr, apptest::services());
   auto* lines = w.findChild<ProgressListWidget*>("LstP");
   ASSERT_NE(lines, nullptr);
   const std::string refusal = GetMsg(386) + ": " + folder.file("CONSOLE.MIR") + ": " +
@@ -137,7 +137,7 @@ TEST_F(FConsoleTest, MaxConsoleTrimsTheListAndTheFileOnExit) {
     apptest::resetProgramObjects();
     folder.write("CONSOLE.MIR", kFiveLines);
     start("FRECONLINE=0\r\nMAXCONSOLE=" + std::to_string(c.max) + "\r\n");
-    FConsole w(nullptr, apptest::windowContext());
+    FConsole w(nullptr, apptest::services());
     EXPECT_EQ(total(w), c.total);
     if (c.max == 3) {
       EXPECT_EQ(w.records()->topLevelItem(0)->text(0), "0003") << "newest dropped";
@@ -145,7 +145,7 @@ TEST_F(FConsoleTest, MaxConsoleTrimsTheListAndTheFileOnExit) {
     w.show();
     w.close();  // the close box does not trim
     EXPECT_EQ(folder.read("CONSOLE.MIR"), kFiveLines);
-    FConsole again(nullptr, apptest::windowContext());
+    FConsole again(nullptr, apptest::services());
     again.show();
     again.findChild<QAction*>("mnu1")->trigger();
     EXPECT_FALSE(again.isVisible());
@@ -163,7 +163,7 @@ TEST_F(FConsoleTest, ACycleCollectsClearsAndShowsTheNewLines) {
   clock.sim().generatePunches(4, 2);
   start("FRECONLINE=1\r\nMAXCONSOLE=100\r\n",
         {stores::ClockSpec{.description = "Puerta", .port = clock.port(), .file = "R1.MIR"}});
-  FConsole w(nullptr, apptest::windowContext());
+  FConsole w(nullptr, apptest::services());
   w.passSeams().closeWaitSeconds = 0;
   w.show();
   ASSERT_TRUE(apptest::waitFor([&] { return w.cycles() >= 1; }));
@@ -203,7 +203,7 @@ TEST_F(FConsoleTest, CloseDuringACycleWaitsForIt) {
     apptest::SilentListener silent;
     start("FRECONLINE=1\r\nTIMEOUT=30\r\n", {stores::ClockSpec{.port = silent.port()}});
     gMirsol->SetTimeOut(30);
-    FConsole w(nullptr, apptest::windowContext());
+    FConsole w(nullptr, apptest::services());
     w.passSeams().closeWaitSeconds = 0;
     bool asked = false, visibleAfter = false;
     QTimer watcher;
@@ -227,13 +227,13 @@ TEST_F(FConsoleTest, CloseDuringACycleWaitsForIt) {
 }
 
 // A console freed after the shutdown released the objects (a window that outlived the main
-// window) must not reach them through the context it was handed: ASan sees the freed clock
+// window) must not reach them through the handle it was handed: ASan sees the freed clock
 // object otherwise.
 TEST_F(FConsoleTest, AWindowFreedAfterTheReleaseLeavesTheObjectsAlone) {
   start("");
-  const std::optional<RunContext> ctx = collect::testing::programContext(apptest::objects());
-  ASSERT_TRUE(ctx);
-  auto w = std::make_unique<FConsole>(nullptr, apptest::windowContext(ctx));
+  const Services ctx = apptest::services();
+  ASSERT_TRUE(ctx.runs());
+  auto w = std::make_unique<FConsole>(nullptr, ctx);
   apptest::objects().release();
   EXPECT_EQ(gMirsol, nullptr);
   w.reset();

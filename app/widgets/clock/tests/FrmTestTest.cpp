@@ -4,13 +4,13 @@
 #include "widgets/clock/FrmTest.h"
 
 #include "collect/PortTest.h"
-#include "collect/RunContext.h"
 #include "collect/testing/Hooks.h"
 #include "core/Basic.h"
 #include "core/ClsCfgFile.h"
 #include "core/ClsListaRelojes.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/Services.h"
 #include "peers.h"
 #include "testsupport/ClockSimFixture.h"
 #include "testsupport/StoreWriters.h"
@@ -63,7 +63,7 @@ class FrmTestTest : public ::testing::Test {
   FrmTestTest() {
     apptest::objects().createSettings();
     gCfgFile->RelojActivo = -1;
-    // The objects of the windows' run context.
+    // The objects of the windows' services handle.
     apptest::objects().createClockList();
     apptest::objects().createModem();
     apptest::objects().createMirsol();
@@ -105,7 +105,7 @@ class FrmTestTest : public ::testing::Test {
 
 TEST_F(FrmTestTest, LoopBackPlug) {
   testpeers::PtyClock line(12);
-  FrmTest w(nullptr, apptest::windowContext());
+  FrmTest w(nullptr, apptest::services());
   runTest(w, 12, [&line] { echo(line.fd()); });
   const Lines got = lines(*w.LstLst());
   // Every speed is tried, 14400 (outside the termios table) as the others.
@@ -121,7 +121,7 @@ TEST_F(FrmTestTest, LoopBackPlug) {
 TEST_F(FrmTestTest, NothingAttachedGivesSpeedLinesOnly) {
   testpeers::PtyClock line(3);
   boxes.answer(msgbox::No);
-  FrmTest w(nullptr, apptest::windowContext());
+  FrmTest w(nullptr, apptest::services());
   runTest(w, 3);
   EXPECT_EQ(lines(*w.LstLst()), expectedRun(3, false));
 }
@@ -129,7 +129,7 @@ TEST_F(FrmTestTest, NothingAttachedGivesSpeedLinesOnly) {
 TEST_F(FrmTestTest, ModemAnswers) {
   apptest::ModemClockSim modem(5);
   boxes.answer(msgbox::No);
-  FrmTest w(nullptr, apptest::windowContext());
+  FrmTest w(nullptr, apptest::services());
   // The modem answers from its own thread. The wait after "AT" (picture 1 with the port
   // open) lasts until the modem has taken the command, and a little for its reply, in real
   // time: a loaded machine may run the modem's thread late. The other waits are short.
@@ -162,7 +162,7 @@ TEST_F(FrmTestTest, RefusedPorts) {
   ASSERT_GE(holder, 0);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
   publish(8, "/nonexistent/velta-tty");
-  FrmTest w(nullptr, apptest::windowContext());
+  FrmTest w(nullptr, apptest::services());
   runTest(w, 7);
   runTest(w, 8);
   EXPECT_EQ(boxes.numbers(), (std::vector<int>{376, 346, 376, 344}));
@@ -184,7 +184,7 @@ TEST_F(FrmTestTest, RefusedPorts) {
 
 TEST_F(FrmTestTest, CancelStopsAtTheNextCheck) {
   testpeers::PtyClock line(4);
-  FrmTest w(nullptr, apptest::windowContext());
+  FrmTest w(nullptr, apptest::services());
   int waits = 0;
   bool secondRunStarted = false;
   runTest(w, 4, [&] {
@@ -206,7 +206,7 @@ TEST_F(FrmTestTest, CancelStopsAtTheNextCheck) {
 TEST_F(FrmTestTest, CloseBoxCancelsTheRunThenCloses) {
   testpeers::PtyClock line(6);
   boxes.answer(msgbox::No);
-  FrmTest w(nullptr, apptest::windowContext());
+  FrmTest w(nullptr, apptest::services());
   w.show();
   int waits = 0;
   runTest(w, 6, [&] {
@@ -231,9 +231,9 @@ TEST_F(FrmTestTest, DetectarProbesEveryCombinationInOrder) {
     return std::string();
   };
   MsgBoxReporter reporter;
-  const std::optional<RunContext> ctx = collect::testing::programContext(apptest::objects());
-  ASSERT_TRUE(ctx);
-  collect::PortTest run(list, *ctx, reporter, hooks);
+  const Services ctx = collect::testing::programServices(apptest::objects());
+  ASSERT_TRUE(ctx.runs());
+  collect::PortTest run(list, ctx, reporter, hooks);
   run.DoDetectar();
   ASSERT_EQ(probes.size(), 1952u);
   using P = std::tuple<std::string, std::string, std::string>;
@@ -265,7 +265,7 @@ TEST_F(FrmTestTest, DetectarFindsTheSimulatorAndRestoresTheClockOnCancel) {
   publish(3, searched.openPty());
   for (int p : {1, 2, 4}) publish(p, "/nonexistent/velta-tty");
 
-  FrmTest w(nullptr, apptest::windowContext());
+  FrmTest w(nullptr, apptest::services());
   // The window's own progress line stays; the test cancels once the clock is found.
   QString shownAtFind;
   w.hooks().progress = [&w, &shownAtFind, show = w.hooks().progress](int n, const std::string& id,
@@ -296,7 +296,7 @@ TEST_F(FrmTestTest, DetectarFindsAClockAt14400) {
   clocksim::Simulator searched(options);
   publish(3, searched.openPty());
   for (int p : {1, 2, 4}) publish(p, "/nonexistent/velta-tty");
-  FrmTest w(nullptr, apptest::windowContext());
+  FrmTest w(nullptr, apptest::services());
   w.hooks().progress = [&w](int, const std::string&, const std::string&, const std::string&) {
     if (w.LstLst()->count() >= 4) w.command(2)->trigger();
   };

@@ -63,8 +63,8 @@ class fAutoTest : public ::testing::Test {
   // The window with its monotonic clock moved on by `skip` (the countdown need not be sat
   // through) and short waits.
   std::unique_ptr<fAuto> open() {
-    auto w = std::make_unique<fAuto>(nullptr, apptest::windowContext(),
-                                     fAuto::Program{*gRunMode, gUsers});
+    auto w =
+        std::make_unique<fAuto>(nullptr, apptest::services(), fAuto::Program{*gRunMode, gUsers});
     w->now = [this] {
       auto n = collect::ScheduleNow::current();
       n.mono += skip;

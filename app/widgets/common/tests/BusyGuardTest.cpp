@@ -30,7 +30,7 @@ class Window : public QWidget {
 
  private:
   bool m_main;
-  const WindowContext m_context = apptest::windowContext();
+  const Services m_context = apptest::services();
 };
 
 TEST(BusyGuardTest, CloseWaitsForTheLastGuardAndCancelsTheClockObjects) {

@@ -11,7 +11,7 @@
 #include "widgets/clock/FSirenas.h"
 #include "widgets/clock/FTime.h"
 #include "widgets/clock/FrmTest.h"
-#include "widgets/common/WindowContext.h"
+#include "widgets/common/ClockWindowsState.h"
 
 #include <gtest/gtest.h>
 
@@ -49,26 +49,24 @@ class AltLettersTest : public ::testing::Test {
   }
   apptest::TempDataFolder data;
   apptest::MsgBoxRecorder boxes;
-  const WindowContext context = apptest::windowContext();  // holds the pictures
+  const Services context = apptest::services();  // holds the pictures
 };
 
 TEST_F(AltLettersTest, EachUnderlinedLetterRunsItsCommand) {
   const Window windows[] = {
-      {"FTime", [] { return std::make_unique<FTime>(nullptr, apptest::windowContext()); }, "AC"},
-      {"FCacheo", [] { return std::make_unique<FCacheo>(nullptr, apptest::windowContext()); },
+      {"FTime", [] { return std::make_unique<FTime>(nullptr, apptest::services()); }, "AC"},
+      {"FCacheo", [] { return std::make_unique<FCacheo>(nullptr, apptest::services()); }, nullptr},
+      {"FCbioReloj", [] { return std::make_unique<FCbioReloj>(nullptr, apptest::services()); },
        nullptr},
-      {"FCbioReloj", [] { return std::make_unique<FCbioReloj>(nullptr, apptest::windowContext()); },
+      {"FLeer", [] { return std::make_unique<FLeer>(nullptr, apptest::services()); }, nullptr},
+      {"FSirenas", [] { return std::make_unique<FSirenas>(nullptr, apptest::services()); },
        nullptr},
-      {"FLeer", [] { return std::make_unique<FLeer>(nullptr, apptest::windowContext()); }, nullptr},
-      {"FSirenas", [] { return std::make_unique<FSirenas>(nullptr, apptest::windowContext()); },
-       nullptr},
-      {"FrmTest", [] { return std::make_unique<FrmTest>(nullptr, apptest::windowContext()); },
-       nullptr},
-      {"FBases", [] { return std::make_unique<FBases>(); }, nullptr},
-      {"FBases with pictures", [this] { return std::make_unique<FBases>(&context.imgTool()); },
-       nullptr},
-      {"FEmpr", [] { return std::make_unique<FEmpr>(); }, nullptr},
-      {"FVerArch", [] { return std::make_unique<FVerArch>(nullptr, apptest::windowContext()); },
+      {"FrmTest", [] { return std::make_unique<FrmTest>(nullptr, apptest::services()); }, nullptr},
+      {"FBases", [] { return std::make_unique<FBases>(apptest::services()); }, nullptr},
+      {"FBases with pictures",
+       [this] { return std::make_unique<FBases>(context, &widgets::imgToolOf(context)); }, nullptr},
+      {"FEmpr", [] { return std::make_unique<FEmpr>(apptest::services()); }, nullptr},
+      {"FVerArch", [] { return std::make_unique<FVerArch>(nullptr, apptest::services()); },
        nullptr},
   };
   for (const Window& w : windows) {
@@ -109,7 +107,7 @@ TEST_F(AltLettersTest, EachUnderlinedLetterRunsItsCommand) {
 
 // Enter in the date/time window does what its default command, Aceptar, does.
 TEST_F(AltLettersTest, EnterInTheDateTimeWindowRunsAceptar) {
-  FTime window(nullptr, apptest::windowContext());
+  FTime window(nullptr, apptest::services());
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -129,7 +127,7 @@ TEST_F(AltLettersTest, EnterInTheDateTimeWindowRunsAceptar) {
 // The card editor while a new holder is typed: "A&ctualizar" and "&Cancelar" share the letter C.
 // Alt+C cancels the entry, every time, and never stores the half-typed holder.
 TEST_F(AltLettersTest, ALetterTwoCommandsShareRunsTheOneItBegins) {
-  FBases window(&context.imgTool());
+  FBases window(context, &widgets::imgToolOf(context));
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

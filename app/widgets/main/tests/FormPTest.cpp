@@ -4,7 +4,6 @@
 
 #include "FComm.h"
 #include "collect/ConverterLink.h"
-#include "collect/RunContext.h"
 #include "collect/testing/Hooks.h"
 #include "core/ClsAuditoria.h"
 #include "core/ClsCfgFile.h"
@@ -14,6 +13,7 @@
 #include "core/Messages.h"
 #include "core/MessagesExtra.h"
 #include "core/Release.h"
+#include "core/Services.h"
 #include "peers.h"
 #include "testsupport/ClockSimFixture.h"
 #include "testsupport/StoreWriters.h"
@@ -95,7 +95,7 @@ class FormPTest : public ::testing::Test {
 
   // Settings from VELTA.INI (written first when given), the objects, the log-in, the window.
   FormP& open(const std::string& user = "ADMIN", const std::string& ini = {},
-              const std::function<std::optional<RunContext>()>& context = {}) {
+              const std::function<Services()>& context = {}) {
     if (!ini.empty()) data.write("VELTA.INI", ini);
     apptest::objects().createSettings();
     gCfgFile->Init(data.file("VELTA.INI"));
@@ -106,8 +106,8 @@ class FormPTest : public ::testing::Test {
     if (!user.empty()) {
       EXPECT_TRUE(gUsers->FindUser(user, psw.at(user)));
     }
-    form = std::make_unique<FormP>(openers, context ? context() : apptest::runContext(),
-                                   &apptest::objects(), apptest::clockWindows());
+    form = std::make_unique<FormP>(openers, context ? context() : apptest::services(),
+                                   &apptest::objects());
     // No event loop to end here: the granted close runs the program's shutdown at once.
     QObject::connect(form.get(), &FormP::shutdownDue, form.get(),
                      [this] { shutdownProgram(*form, apptest::objects()); });
@@ -248,9 +248,9 @@ TEST_F(FormPTest, ToolbarButtonFiveAuditsTheDialCaption) {
 TEST_F(FormPTest, DialUpWindowTurnsTheDialCommandAndSelectorOff) {
   stores::writeClocks({ClockSpec{.phone = "5551234"}});
   FormP& w = open();
-  const WindowContext seen = apptest::windowContext();  // what the collection windows see
-  ASSERT_EQ(seen.host(), static_cast<MainWindowHost*>(&w));
-  MainWindowHost& host = *seen.host();
+  const Services seen = apptest::services();  // what the collection windows see
+  ASSERT_EQ(widgets::hostOf(seen), static_cast<MainWindowHost*>(&w));
+  MainWindowHost& host = *widgets::hostOf(seen);
   ASSERT_TRUE(act(FormP::Co, 1)->isEnabled());
   const QImage normal = w.button(5)->icon().pixmap(24).toImage();
   host.setDialEnabled(false);
@@ -265,8 +265,8 @@ TEST_F(FormPTest, DialUpWindowTurnsTheDialCommandAndSelectorOff) {
   EXPECT_TRUE(act(FormP::Co, 1)->isEnabled());
   EXPECT_EQ(w.button(5)->icon().pixmap(24).toImage(), normal);
   EXPECT_TRUE(selector()->isEnabled());
-  EXPECT_EQ(seen.imgTool().size(), 12);
-  EXPECT_FALSE(seen.img().isEmpty());
+  EXPECT_EQ(widgets::imgToolOf(seen).size(), 12);
+  EXPECT_FALSE(widgets::imgOf(seen).isEmpty());
   // The configuration's rule: the main window's texts follow a language saved meanwhile.
   gCfgFile->LENGUAJE = 1000;
   host.reloadTexts();
@@ -433,19 +433,16 @@ TEST_F(FormPTest, WithoutAClockTheCommandsFollowTheDefaultClock) {
   EXPECT_FALSE(form->button(5)->isEnabled());
 }
 
-// Handed a run context, the window aims that context's clock object at the current clock and
+// Handed its services, the window aims the handle's clock object at the current clock and
 // shows its data folder, leaving the program's clock object alone.
 TEST_F(FormPTest, WorksOverTheHandedContext) {
   stores::writeClocks({ClockSpec{.slot = 2, .description = "Dos", .number = "7"}});
   clocklink::ClsMirsol handed;
-  auto context = [&handed]() -> std::optional<RunContext> {
-    return RunContext{*gCfgFile,
-                      *gListaRelojes,
-                      handed,
-                      *gModem,
-                      "/elsewhere/",
-                      collect::testing::programConverter(apptest::objects()),
-                      apptest::objects().liveness()};
+  auto context = [&handed] {
+    Services::Objects objects = apptest::servicesObjects();
+    objects.mirsol = &handed;
+    objects.dataFolder = "/elsewhere/";
+    return apptest::services(objects);
   };
   open("ADMIN", "[COMMON]\r\nRELOJACTIVO=2\r\n", context);
   EXPECT_EQ(handed.clockId(), "7");

@@ -62,21 +62,21 @@ TEST(ProgramStateTest, ASecondOwnerAndAReleaseStartFromNothing) {
     *gDataFolder = dir.path().toStdString() + "/";
     *gSharedText = "2";
     *gRunMode = 2;
-    first->editorHooks().clockList = [](ClsListaRelojes&) {};
-    first->editorHooks().users = [](ClsUsers&) {};
+    first->editorHooks().clockList = [](ClsListaRelojes&, QWidget*) {};
+    first->editorHooks().users = [](ClsUsers&, QWidget*) {};
     apptest::ownerState<WindowOpeners>().FLeer = [](QWidget*) {};
     collect::testing::setConverterLibrary(apptest::objects(), "libvelta-no-such-addin.so");
     ASSERT_NE(conversionError(dir).find("no-such-addin"), std::string::npos);
     ASSERT_TRUE(applyQtTranslations(apptest::objects().qtTranslators(), 0));
     ASSERT_EQ(folderText(), "Carpeta");
     // An automatic run that asked for the program's end, and an exchange still running.
-    auto run = std::make_unique<fAuto>(nullptr, apptest::windowContext(),
-                                       fAuto::Program{*gRunMode, gUsers});
+    auto run =
+        std::make_unique<fAuto>(nullptr, apptest::services(), fAuto::Program{*gRunMode, gUsers});
     run->stopUnattended();
     ASSERT_TRUE(run->endsProgram());
-    ASSERT_EQ(fAuto::current(apptest::windowState()), run.get());
+    ASSERT_EQ(fAuto::current(apptest::services()), run.get());
     QWidget exchanging;
-    const WindowContext handed(std::nullopt, apptest::windowState());
+    const Services handed = apptest::services();
     BusyGuard::hand(&exchanging, handed);
     std::optional<BusyGuard> guard(std::in_place, &exchanging);
     ASSERT_TRUE(BusyGuard::anyBusy(&exchanging));
@@ -103,12 +103,12 @@ TEST(ProgramStateTest, ASecondOwnerAndAReleaseStartFromNothing) {
     EXPECT_FALSE(apptest::ownerState<WindowOpeners>().FLeer);
     EXPECT_EQ(conversionError(dir).find("no-such-addin"), std::string::npos);
     EXPECT_EQ(folderText(), "Folder") << "the translators are off the application";
-    EXPECT_EQ(fAuto::current(apptest::windowState()), nullptr);
+    EXPECT_EQ(fAuto::current(apptest::services()), nullptr);
     EXPECT_FALSE(BusyGuard::anyBusy(&exchanging));
     // The guard and the window made before end under the new start and leave it as it is.
     guard.reset();
     run.reset();
-    const WindowContext handedAgain(std::nullopt, apptest::windowState());
+    const Services handedAgain = apptest::services();
     BusyGuard::hand(&exchanging, handedAgain);
     EXPECT_FALSE(BusyGuard::anyBusy(&exchanging));
     BusyGuard again(&exchanging);

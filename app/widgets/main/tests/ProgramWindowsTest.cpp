@@ -103,10 +103,8 @@ class ProgramWindowsTest : public ::testing::Test {
     gCfgFile->LoadCfg();
     (void)apptest::objects().createStartupObjects();
     ASSERT_TRUE(gUsers->FindUser("ADMIN", "3"));
-    // As the program does: one run context, built once the objects are there.
-    if (std::optional<RunContext> built = collect::testing::programContext(apptest::objects()))
-      context.emplace(*built);
-    registerOpeners(apptest::objects(), apptest::clockWindows(), openers, context);
+    // As the program does: each window takes the handle over the objects as it opens.
+    registerOpeners(apptest::objects(), openers, [] { return apptest::services(); });
   }
   void TearDown() override {
     form.reset();
@@ -116,7 +114,6 @@ class ProgramWindowsTest : public ::testing::Test {
 
   apptest::TempDataFolder data;
   apptest::MsgBoxRecorder boxes;
-  std::optional<RunContext> context;
   WindowOpeners openers;
   std::unique_ptr<FormP> form;
 };
@@ -135,8 +132,7 @@ TEST_F(ProgramWindowsTest, EveryCommandOpensItsWindow) {
       if (!c.reachesClockAsItOpens) real(parent);
     };
   }
-  form = std::make_unique<FormP>(openers, apptest::runContext(), &apptest::objects(),
-                                 apptest::clockWindows());
+  form = std::make_unique<FormP>(openers, apptest::services(), &apptest::objects());
   form->show();
 
   // Every command of the window is either one of its own or in the table.

@@ -58,7 +58,7 @@ using stores::ClockSpec;
 
 template <class Window>
 void execModal(QWidget* parent) {
-  Window w(parent, apptest::windowContext());
+  Window w(parent, apptest::services());
   w.exec();
 }
 
@@ -67,12 +67,12 @@ WindowOpeners programOpeners() {
   WindowOpeners o;
   o.Fconfig = [](QWidget* parent) {
     openFconfig(
-        parent, [] {}, apptest::windowContext());
+        parent, [] {}, apptest::services());
   };
-  o.FBases = [](QWidget* parent) { openFBases(parent); };
-  o.FEmpr = [](QWidget* parent) { openFEmpr(parent); };
-  o.FVerArch = [](QWidget* parent) { openFVerArch(parent, apptest::windowContext()); };
-  o.FAud = [](QWidget* parent) { openFAud(parent, apptest::windowContext()); };
+  o.FBases = [](QWidget* parent) { openFBases(parent, apptest::services()); };
+  o.FEmpr = [](QWidget* parent) { openFEmpr(parent, apptest::services()); };
+  o.FVerArch = [](QWidget* parent) { openFVerArch(parent, apptest::services()); };
+  o.FAud = [](QWidget* parent) { openFAud(parent, apptest::services()); };
   o.frmAbout = [](QWidget* parent) { openfrmAbout(parent); };
   o.FTime = execModal<FTime>;
   o.FCbioReloj = execModal<FCbioReloj>;
@@ -83,15 +83,14 @@ WindowOpeners programOpeners() {
   o.FrmTest = execModal<FrmTest>;
   o.FConsole = execModal<FConsole>;
   o.fAuto = [](QWidget* parent) {
-    fAuto w(parent, apptest::windowContext(), fAuto::Program{*gRunMode, gUsers});
+    fAuto w(parent, apptest::services(), fAuto::Program{*gRunMode, gUsers});
     w.exec();
   };
-  // Each case makes its objects afresh: the dial window is handed a context over them as it
+  // Each case makes its objects afresh: the dial window is handed a handle over them as it
   // opens.
   o.FIniModemConectar = [](QWidget* parent) {
-    const std::optional<RunContext> context = apptest::runContext();
     WindowOpeners program;
-    registerOpeners(apptest::objects(), apptest::clockWindows(), program, context);
+    registerOpeners(apptest::objects(), program, [] { return apptest::services(); });
     program.FIniModemConectar(parent);
   };
   return o;
@@ -147,8 +146,7 @@ class StopSignalsTest : public ::testing::Test {
     gCfgFile->LoadCfg();
     (void)apptest::objects().createStartupObjects();
     EXPECT_TRUE(gUsers->FindUser("ADMIN", "3"));
-    form = std::make_unique<FormP>(openers, apptest::runContext(), &apptest::objects(),
-                                   apptest::clockWindows());
+    form = std::make_unique<FormP>(openers, apptest::services(), &apptest::objects());
     form->show();
     return *form;
   }
@@ -227,7 +225,7 @@ TEST_F(StopSignalsTest, SigtermWithAModalWindowOpenClosesTheMainWindowTheNormalW
     stores::writeClocks({spec});
     FormP& w = open(ini);
     ASSERT_EQ(data.exists("IN.TMP"), !c.multiCompany);
-    StopSignals stop(apptest::objects(), apptest::clockWindows(), [&w] { return &w; });
+    StopSignals stop([] { return apptest::services(); }, [&w] { return &w; });
 
     std::string shown;
     bool started = false;
@@ -291,7 +289,7 @@ TEST_F(StopSignalsTest, ASettingsSaveThatFailsIsSaidOnStandardError) {
   const std::string before = data.read("VELTA.INI");
   ASSERT_EQ(::link(data.file("VELTA.INI").c_str(), data.file("VELTA.BAK").c_str()), 0);
   w.MostrarConfig(2);
-  StopSignals stop(apptest::objects(), apptest::clockWindows(), [&w] { return &w; });
+  StopSignals stop([] { return apptest::services(); }, [&w] { return &w; });
   apptest::MsgBoxRecorder boxes;
 
   // Standard error into a file for the close.

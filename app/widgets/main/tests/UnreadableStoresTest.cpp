@@ -254,9 +254,9 @@ TEST_F(UnreadableStoresTest, EachCallerSaysWhy) {
         over([&] {
           std::unique_ptr<QDialog> w;
           if (file == "VELTA.TAR")
-            w = std::make_unique<FBases>();
+            w = std::make_unique<FBases>(apptest::services());
           else
-            w = std::make_unique<FEmpr>();
+            w = std::make_unique<FEmpr>(apptest::services());
           w->show();
           EXPECT_TRUE(w->isVisible()) << "the window opens with what was read";
         });
@@ -265,7 +265,7 @@ TEST_F(UnreadableStoresTest, EachCallerSaysWhy) {
       }
       if (file == "VELTA.TAR") {
         over([&] {
-          FVerArch viewer(nullptr, apptest::windowContext());
+          FVerArch viewer(nullptr, apptest::services());
           viewer.show();
         });
         ASSERT_EQ(boxes.boxes().size(), unreadable ? 1u : 0u);
@@ -280,7 +280,7 @@ TEST_F(UnreadableStoresTest, EachCallerSaysWhy) {
           make(store, c);
           user.emplace(c.make == NoPermission ? data.path() : std::string());
         };
-        FormP form(openers, apptest::runContext(), &apptest::objects(), apptest::clockWindows());
+        FormP form(openers, apptest::services(), &apptest::objects());
         form.show();
         boxes.clear();
         form.item(FormP::Op, 0)->trigger();
@@ -366,20 +366,20 @@ TEST_F(UnreadableStoresTest, ThePictures) {
   fs::create_directory(data.file("VELTA.TAR"));
   fs::create_directory(data.file("EMPR.DAT"));
   {
-    FBases w;
+    FBases w(apptest::services());
     EXPECT_TRUE(apptest::grabNonBlank(&w, QStringLiteral("unreadable-FBases.png")));
   }
   {
-    FEmpr w;
+    FEmpr w(apptest::services());
     EXPECT_TRUE(apptest::grabNonBlank(&w, QStringLiteral("unreadable-FEmpr.png")));
   }
   {
-    FVerArch w(nullptr, apptest::windowContext());
+    FVerArch w(nullptr, apptest::services());
     EXPECT_TRUE(apptest::grabNonBlank(&w, QStringLiteral("unreadable-FVerArch.png")));
   }
   WindowOpeners openers;
   openers.Fconfig = [this](QWidget*) { data.write("velta002.dat", Bytes().i16(9).s("", 600).b); };
-  FormP form(openers, apptest::runContext(), &apptest::objects(), apptest::clockWindows());
+  FormP form(openers, apptest::services(), &apptest::objects());
   form.show();
   form.item(FormP::Op, 0)->trigger();
   EXPECT_TRUE(apptest::grabNonBlank(&form, QStringLiteral("unreadable-FormP.png")));
@@ -581,10 +581,10 @@ TEST_F(UnreadableStoresTest, AFailedReloadAfterTheConfigurationKeepsTheClocks) {
       // The good file is back; OK without touching anything.
       fs::remove_all(data.file("velta002.dat"));
       data.write("velta002.dat", good);
-      Fconfig dialog([] {}, nullptr, apptest::windowContext());
+      Fconfig dialog([] {}, nullptr, apptest::services());
       dialog.ok();
     };
-    FormP form(openers, apptest::runContext(), &apptest::objects(), apptest::clockWindows());
+    FormP form(openers, apptest::services(), &apptest::objects());
     form.show();
     boxes.clear();
     form.item(FormP::Op, 0)->trigger();

@@ -48,8 +48,7 @@ class WindowFacesTest : public ::testing::Test {
     gCfgFile->LoadCfg();
     (void)apptest::objects().createStartupObjects();
     ASSERT_TRUE(gUsers->FindUser("ADMIN", "3"));
-    form = std::make_unique<FormP>(openers, apptest::runContext(), &apptest::objects(),
-                                   apptest::clockWindows());
+    form = std::make_unique<FormP>(openers, apptest::services(), &apptest::objects());
   }
   void TearDown() override { form.reset(); }
 
@@ -67,32 +66,31 @@ using Factory = std::function<std::unique_ptr<QWidget>(FormP& main, QWidget* ove
 const std::map<std::string, Factory>& windows() {
   static const std::map<std::string, Factory> table = {
       {"FLeer",
-       [](FormP& m, QWidget*) { return std::make_unique<FLeer>(&m, apptest::windowContext()); }},
+       [](FormP& m, QWidget*) { return std::make_unique<FLeer>(&m, apptest::services()); }},
       {"FCacheo",
-       [](FormP& m, QWidget*) { return std::make_unique<FCacheo>(&m, apptest::windowContext()); }},
+       [](FormP& m, QWidget*) { return std::make_unique<FCacheo>(&m, apptest::services()); }},
       {"FTime",
-       [](FormP& m, QWidget*) { return std::make_unique<FTime>(&m, apptest::windowContext()); }},
+       [](FormP& m, QWidget*) { return std::make_unique<FTime>(&m, apptest::services()); }},
       {"FCbioReloj",
-       [](FormP& m, QWidget*) {
-         return std::make_unique<FCbioReloj>(&m, apptest::windowContext());
-       }},
+       [](FormP& m, QWidget*) { return std::make_unique<FCbioReloj>(&m, apptest::services()); }},
       {"FSirenas",
-       [](FormP& m, QWidget*) { return std::make_unique<FSirenas>(&m, apptest::windowContext()); }},
+       [](FormP& m, QWidget*) { return std::make_unique<FSirenas>(&m, apptest::services()); }},
       {"FrmTest",
-       [](FormP& m, QWidget*) { return std::make_unique<FrmTest>(&m, apptest::windowContext()); }},
+       [](FormP& m, QWidget*) { return std::make_unique<FrmTest>(&m, apptest::services()); }},
       {"FTjtas",
-       [](FormP& m, QWidget*) { return std::make_unique<FTjtas>(&m, apptest::windowContext()); }},
+       [](FormP& m, QWidget*) { return std::make_unique<FTjtas>(&m, apptest::services()); }},
       {"FConsole",
-       [](FormP& m, QWidget*) { return std::make_unique<FConsole>(&m, apptest::windowContext()); }},
-      {"FBases", [](FormP& m, QWidget*) { return std::make_unique<FBases>(&m.Img(), &m); }},
-      {"FEmpr", [](FormP& m, QWidget*) { return std::make_unique<FEmpr>(&m.Img(), &m); }},
-      {"FAud",
-       [](FormP& m, QWidget*) { return std::make_unique<FAud>(&m, apptest::windowContext()); }},
+       [](FormP& m, QWidget*) { return std::make_unique<FConsole>(&m, apptest::services()); }},
+      {"FBases",
+       [](FormP& m, QWidget*) { return std::make_unique<FBases>(m.services(), &m.Img(), &m); }},
+      {"FEmpr",
+       [](FormP& m, QWidget*) { return std::make_unique<FEmpr>(m.services(), &m.Img(), &m); }},
+      {"FAud", [](FormP& m, QWidget*) { return std::make_unique<FAud>(&m, apptest::services()); }},
       {"FVerArch",
-       [](FormP& m, QWidget*) { return std::make_unique<FVerArch>(&m, apptest::windowContext()); }},
+       [](FormP& m, QWidget*) { return std::make_unique<FVerArch>(&m, apptest::services()); }},
       {"Fconfig",
        [](FormP& m, QWidget*) {
-         return std::make_unique<Fconfig>([] {}, &m, apptest::windowContext());
+         return std::make_unique<Fconfig>([] {}, &m, apptest::services());
        }},
       {"fReloj",
        [](FormP& m, QWidget* over) {

@@ -144,36 +144,32 @@ TEST_P(WindowLanguageTest, NoWindowShowsTheOtherLanguage) {
   const std::set<std::string> foreign = foreignTexts(own, own == 0 ? 1000 : 0);
   ASSERT_GT(foreign.size(), 200u);
   const WindowCase windows[] = {
-      {"FLeer", [] { return new FLeer(nullptr, apptest::windowContext()); }},
-      {"FTime", [] { return new FTime(nullptr, apptest::windowContext()); }},
-      {"FCbioReloj", [] { return new FCbioReloj(nullptr, apptest::windowContext()); }},
-      {"FConsole", [] { return new FConsole(nullptr, apptest::windowContext()); }},
-      {"FCacheo", [] { return new FCacheo(nullptr, apptest::windowContext()); }},
-      {"FTjtas", [] { return new FTjtas(nullptr, apptest::windowContext()); }},
-      {"FSirenas", [] { return new FSirenas(nullptr, apptest::windowContext()); }},
-      {"FrmTest", [] { return new FrmTest(nullptr, apptest::windowContext()); }},
-      {"FIniModem", [] { return new FIniModem(nullptr, apptest::windowContext()); }},
-      {"FBases", [] { return new FBases; }},
-      {"FEmpr", [] { return new FEmpr; }},
+      {"FLeer", [] { return new FLeer(nullptr, apptest::services()); }},
+      {"FTime", [] { return new FTime(nullptr, apptest::services()); }},
+      {"FCbioReloj", [] { return new FCbioReloj(nullptr, apptest::services()); }},
+      {"FConsole", [] { return new FConsole(nullptr, apptest::services()); }},
+      {"FCacheo", [] { return new FCacheo(nullptr, apptest::services()); }},
+      {"FTjtas", [] { return new FTjtas(nullptr, apptest::services()); }},
+      {"FSirenas", [] { return new FSirenas(nullptr, apptest::services()); }},
+      {"FrmTest", [] { return new FrmTest(nullptr, apptest::services()); }},
+      {"FIniModem", [] { return new FIniModem(nullptr, apptest::services()); }},
+      {"FBases", [] { return new FBases(apptest::services()); }},
+      {"FEmpr", [] { return new FEmpr(apptest::services()); }},
       {"FUsr", [] { return new FUsr(*gUsers); }},
       {"fReloj",
        [] {
          gListaRelojes->Operation = 0;
          return new fReloj(*gListaRelojes);
        }},
-      {"Fconfig", [] { return new Fconfig({}, nullptr, apptest::windowContext()); }},
+      {"Fconfig", [] { return new Fconfig({}, nullptr, apptest::services()); }},
       {"FCfgSAP", [] { return new FCfgSAP(*gCfgFile); }, true},
-      {"FVerArch", [] { return new FVerArch(nullptr, apptest::windowContext()); }},
-      {"FAud", [] { return new FAud(nullptr, apptest::windowContext()); }},
+      {"FVerArch", [] { return new FVerArch(nullptr, apptest::services()); }},
+      {"FAud", [] { return new FAud(nullptr, apptest::services()); }},
       {"frmAbout", [] { return new frmAbout; }},
       {"FrmMsg", [] { return new FrmMsg; }},
       {"frmSplash", [] { return new frmSplash; }},
       // Last: the main window, whose shutdown would release the program-wide objects.
-      {"FormP",
-       [this] {
-         return new FormP(openers, apptest::runContext(), &apptest::objects(),
-                          apptest::clockWindows());
-       }},
+      {"FormP", [this] { return new FormP(openers, apptest::services(), &apptest::objects()); }},
   };
   const std::string lang = own == 0 ? "es" : "en";
   for (const WindowCase& c : windows) {
