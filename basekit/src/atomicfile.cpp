@@ -115,21 +115,18 @@ bool replace(const std::string& path, std::string_view data, FileError* error,
   const std::string& target = path;
   mode_t mode =
       rules.exactMode ? rules.newFileMode & 07777 : rules.newFileMode & 07777 & ~currentUmask();
-  struct stat st {};
-  const bool existed = ::lstat(target.c_str(), &st) == 0;
+  NameEntry was;
+  if (!entryAt(target, was, error)) return false;
+  const bool existed = was.kind != EntryKind::Absent;
   if (existed) {
-    if (S_ISLNK(st.st_mode)) return detail::fail(error, path, FileFault::SymbolicLink);
-    if (S_ISDIR(st.st_mode)) return detail::fail(error, path, EISDIR);
     // A FIFO, a device or a socket is no data file: an append refuses it, and a replace would
-    // silently turn it into one.
-    if (!S_ISREG(st.st_mode)) return detail::fail(error, path, FileFault::NotPlainFile);
-    // Its other name may be a file outside the folder; it keeps its bytes, but a replace
-    // would silently part the two, so the file is refused as a linked one is.
-    if (st.st_nlink > 1) return detail::fail(error, path, FileFault::SecondName);
+    // silently turn it into one. A second name may be a file outside the folder; it keeps its
+    // bytes, but a replace would silently part the two, so it is refused as a link is.
+    if (was.writeRefusal.failed()) return detail::fail(error, was.writeRefusal);
     // The rename needs only the folder: a user who may write there but not the file would
     // otherwise take the place of a file that an append of the same user is refused.
     if (!detail::checkWritable(target, error)) return false;
-    if (!rules.exactMode) mode = st.st_mode & 07777;
+    if (!rules.exactMode) mode = was.mode;
   }
   if (rules.read) {
     // The bytes come from the file read: never easier to read than it was.
@@ -175,9 +172,9 @@ bool replace(const std::string& path, std::string_view data, FileError* error,
   } else {
     ok = writeAll(fd.get(), data.data(), data.size(), err);
   }
-  if (ok && existed && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
+  if (ok && existed && (was.owner != ::geteuid() || was.group != ::getegid())) {
     // Best effort: only a privileged writer can hand the file back to its owner.
-    [[maybe_unused]] const int ignored = ::fchown(fd.get(), st.st_uid, st.st_gid);
+    [[maybe_unused]] const int ignored = ::fchown(fd.get(), was.owner, was.group);
   }
   if (ok && ::fchmod(fd.get(), mode) != 0) {
     err = errno;
