@@ -7,6 +7,7 @@
 #include "core/MessagesExtra.h"
 #include "core/StoreRows.h"
 
+#include <basekit/atomicfile.h>
 #include <basekit/codepage.h>
 #include <basekit/plainfile.h>
 
@@ -169,15 +170,22 @@ std::string StationInit::write(const std::string& user, int32_t password) {
   if (!m_keepSettings && !m_cfg->SaveCfg().ok) return m_cfg->lastSaveError();
   // Somebody may have put a user file there since the check.
   if (std::string why = checkUserFile(); !why.empty()) return why;
+  const std::string path = m_slashed + "VELTA.DAT";
   ClsUsers users;
-  users.Iniciar(m_slashed + "VELTA.DAT");
+  users.Iniciar(path);
   users.Version = ClsUsers::kVersion;
   users.Code = 1;
   users.Name = storefile::trimBlanks(user);
   users.Psw = password;
   users.Level = kAdministrator;
   users.SetCurData(1);
-  if (!users.GrabarUsers().ok) return users.status().message;
+  // The file is made only where nothing is: one put there even now keeps its users.
+  basekit::FileError failure;
+  if (!basekit::createFileExclusively(path, users.fileBytes(), &failure, ClsUsers::kFileMode)) {
+    if (failure.nameTaken()) return GetExtraMsgIn(ExtraMsg::InitHasUsers, m_lenguaje, {path});
+    return GetExtraMsgIn(ExtraMsg::SaveFailed, m_lenguaje,
+                         {path, fileReasonIn(failure, m_lenguaje)});
+  }
   return {};
 }
 

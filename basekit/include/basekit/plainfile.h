@@ -48,6 +48,9 @@ struct FileError {
   bool missing() const { return kind == FileFault::System && (err == ENOENT || err == ENOTDIR); }
   // Whether this holds a failure at all (a default one holds none).
   bool failed() const { return kind != FileFault::System || err != 0; }
+  // Something is already under the name a new file was to take (createFileExclusively): a
+  // file, a link or a folder, there before the call or put there while it wrote.
+  bool nameTaken() const { return kind == FileFault::System && err == EEXIST; }
 };
 
 // What is under a name, its last component never followed: a symbolic link is told as one,
