@@ -61,16 +61,19 @@ StoreLoad ClsUsers::CargarUsers() {
   return got;
 }
 
-StoreResult ClsUsers::GrabarUsers() {
-  m_status.badRow = 0;
+std::string ClsUsers::fileBytes() {
   std::string bytes;
   bytes.reserve(kSlots * kRecordLength);
   for (int n = 1; n <= kSlots; ++n) {
     m_slots[n].Code = static_cast<int16_t>(n);
     bytes += encodeRecord(m_slots[n]);
   }
-  // The passwords are stored in plain: nobody but the owner may read the file.
-  const StoreResult saved = storefile::saveStore(m_path, bytes, m_status, 0600);
+  return bytes;
+}
+
+StoreResult ClsUsers::GrabarUsers() {
+  m_status.badRow = 0;
+  const StoreResult saved = storefile::saveStore(m_path, fileBytes(), m_status, kFileMode);
   if (saved.ok) m_lastGood.take(m_slots);
   return saved;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 struct UserRecord {
   int16_t Version = 0;
@@ -47,6 +48,10 @@ class ClsUsers : public UserRecord {
   // Missing ends the start-up with 310, Empty (empty, another version, unreadable) with 335.
   StoreLoad CargarUsers();
   StoreResult GrabarUsers();
+  // The file GrabarUsers writes: every slot, each with its number as its Code.
+  std::string fileBytes();
+  // The passwords are stored in plain: nobody but the owner may read the file.
+  static constexpr mode_t kFileMode = 0600;
   bool Nuevo();
   void Borrar(int16_t i);
   // Shows the editor of `editors` (the owner's hooks, for the store it makes) modally over

@@ -7,40 +7,16 @@
 #include "core/MessagesExtra.h"
 #include "core/StoreRows.h"
 
+#include <basekit/atomicfile.h>
 #include <basekit/codepage.h>
 #include <basekit/plainfile.h>
 
-#include <cerrno>
 #include <cmath>
-#include <sys/stat.h>
-#include <system_error>
 
 namespace {
 
 constexpr size_t kNameWidth = 20;  // the user file's name field
 constexpr int16_t kAdministrator = 2;
-
-// What is under a name, without following a link in its last component.
-struct Entry {
-  int err = 0;  // 0 when lstat found something
-  mode_t mode = 0;
-  nlink_t links = 0;
-};
-
-Entry entryAt(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return {errno == 0 ? EIO : errno, 0, 0};
-  return {0, st.st_mode, st.st_nlink};
-}
-
-// The file layer's refusal of what is under a data file's name and may not be written there.
-basekit::FileError refusalOf(const std::string& path, mode_t mode) {
-  using basekit::FileError;
-  using basekit::FileFault;
-  if (S_ISLNK(mode)) return FileError::refusal(FileFault::SymbolicLink, path);
-  if (S_ISDIR(mode)) return FileError::system(EISDIR, path);
-  return FileError::refusal(FileFault::NotPlainFile, path);
-}
 
 }  // namespace
 
@@ -55,8 +31,8 @@ StationInit::StationInit(std::string folder) : m_folder(std::move(folder)) {
   cfg.rshFile = m_slashed + "RSH.CFG";
   // The settings of a folder that holds them (the file layer refuses a link or a FIFO there,
   // which checkFolder names); the start-up values otherwise.
-  const Entry folderEntry = entryAt(m_folder);
-  if (folderEntry.err == 0 && S_ISDIR(folderEntry.mode)) cfg.LoadCfg();
+  basekit::NameEntry there;
+  if (basekit::entryAt(m_folder, there) && there.kind == basekit::EntryKind::Folder) cfg.LoadCfg();
   if (cfg.LENGUAJE != 1000 && cfg.LENGUAJE != 2000) cfg.LENGUAJE = 0;
   m_lenguaje = cfg.LENGUAJE;
 }
@@ -72,29 +48,30 @@ std::string StationInit::refusedName(const basekit::FileError& failure) const {
 
 std::string StationInit::checkFolder() {
   if (m_folder.empty()) return GetExtraMsgIn(ExtraMsg::InitUsage, m_lenguaje);
-  const Entry folder = entryAt(m_folder);
-  if (folder.err == ENOENT) {
+  using basekit::EntryKind;
+  basekit::NameEntry folder;
+  basekit::FileError failure;
+  if (!basekit::entryAt(m_folder, folder, &failure)) return refusedName(failure);
+  if (folder.kind == EntryKind::Absent) {
     m_folderExists = false;
     return {};
   }
-  if (folder.err != 0) return refusedName(basekit::FileError::system(folder.err, m_folder));
   // A station's files are never reached through a link the administrator did not mean.
-  if (S_ISLNK(folder.mode)) return GetExtraMsgIn(ExtraMsg::InitFolderLink, m_lenguaje, {m_folder});
-  if (!S_ISDIR(folder.mode)) return GetExtraMsgIn(ExtraMsg::InitNotFolder, m_lenguaje, {m_folder});
+  if (folder.kind == EntryKind::SymbolicLink)
+    return GetExtraMsgIn(ExtraMsg::InitFolderLink, m_lenguaje, {m_folder});
+  if (folder.kind != EntryKind::Folder)
+    return GetExtraMsgIn(ExtraMsg::InitNotFolder, m_lenguaje, {m_folder});
   m_folderExists = true;
 
   if (std::string why = checkUserFile(); !why.empty()) return why;
-  const std::string settings = m_slashed + "VELTA.INI";
-  const Entry ini = entryAt(settings);
-  if (ini.err == ENOENT) {
+  basekit::NameEntry ini;
+  if (!basekit::entryAt(m_slashed + "VELTA.INI", ini, &failure)) return refusedName(failure);
+  if (ini.kind == EntryKind::Absent) {
     m_keepSettings = false;
     return {};
   }
-  if (ini.err != 0) return refusedName(basekit::FileError::system(ini.err, settings));
-  if (!S_ISREG(ini.mode)) return refusedName(refusalOf(settings, ini.mode));
-  // The program would refuse to save settings that have a second name.
-  if (ini.links > 1)
-    return refusedName(basekit::FileError::refusal(basekit::FileFault::SecondName, settings));
+  // The program would refuse to save settings it may not write in place (a second name too).
+  if (ini.writeRefusal.failed()) return refusedName(ini.writeRefusal);
   // Settings the program could not read would stop its start: say so now.
   if (m_cfg->settingsRefused())
     return GetExtraMsgIn(ExtraMsg::InitFailed, m_lenguaje, {m_folder, m_cfg->loadError()});
@@ -104,13 +81,15 @@ std::string StationInit::checkFolder() {
 
 std::string StationInit::checkUserFile() const {
   const std::string users = m_slashed + "VELTA.DAT";
-  const Entry dat = entryAt(users);
-  if (dat.err == ENOENT) return {};
-  if (dat.err != 0) return refusedName(basekit::FileError::system(dat.err, users));
+  basekit::NameEntry dat;
+  basekit::FileError failure;
+  if (!basekit::entryAt(users, dat, &failure)) return refusedName(failure);
+  if (dat.kind == basekit::EntryKind::Absent) return {};
   // An existing user file, even an empty one, is the administrator's to look at: its users
   // are never replaced from here.
-  if (S_ISREG(dat.mode)) return GetExtraMsgIn(ExtraMsg::InitHasUsers, m_lenguaje, {users});
-  return refusedName(refusalOf(users, dat.mode));
+  if (dat.kind == basekit::EntryKind::PlainFile)
+    return GetExtraMsgIn(ExtraMsg::InitHasUsers, m_lenguaje, {users});
+  return refusedName(dat.writeRefusal);
 }
 
 namespace {
@@ -191,15 +170,22 @@ std::string StationInit::write(const std::string& user, int32_t password) {
   if (!m_keepSettings && !m_cfg->SaveCfg().ok) return m_cfg->lastSaveError();
   // Somebody may have put a user file there since the check.
   if (std::string why = checkUserFile(); !why.empty()) return why;
+  const std::string path = m_slashed + "VELTA.DAT";
   ClsUsers users;
-  users.Iniciar(m_slashed + "VELTA.DAT");
+  users.Iniciar(path);
   users.Version = ClsUsers::kVersion;
   users.Code = 1;
   users.Name = storefile::trimBlanks(user);
   users.Psw = password;
   users.Level = kAdministrator;
   users.SetCurData(1);
-  if (!users.GrabarUsers().ok) return users.status().message;
+  // The file is made only where nothing is: one put there even now keeps its users.
+  basekit::FileError failure;
+  if (!basekit::createFileExclusively(path, users.fileBytes(), &failure, ClsUsers::kFileMode)) {
+    if (failure.nameTaken()) return GetExtraMsgIn(ExtraMsg::InitHasUsers, m_lenguaje, {path});
+    return GetExtraMsgIn(ExtraMsg::SaveFailed, m_lenguaje,
+                         {path, fileReasonIn(failure, m_lenguaje)});
+  }
   return {};
 }
 

@@ -1,8 +1,9 @@
 // velta-init's logic: makes a folder one a station can start in, with VELTA.DAT holding one
-// administrator and VELTA.INI holding the program's start-up values, written by the program's
-// own user store and settings object. Every check is made before anything is written, and
+// administrator and VELTA.INI holding the program's start-up values, as the program's own user
+// store and settings object write them. Every check is made before anything is written, and
 // every refusal is worded in the folder's language (the LENGUAJE of a VELTA.INI already there,
-// else Spanish, the program's own default).
+// else Spanish, the program's own default). The user file is only ever made where none is: one
+// put there while this runs keeps its users.
 //
 // It owns the folder's settings object and gives the messages its language while it lives, so
 // the stores word their failures in that language too.
@@ -39,7 +40,8 @@ class StationInit {
                             int32_t& password) const;
 
   // Makes the folder when missing, writes VELTA.INI (unless the folder held one, which is kept
-  // as it is) and VELTA.DAT with `user` as its one administrator. "" when done.
+  // as it is) and VELTA.DAT with `user` as its one administrator, refused like checkFolder's
+  // user file when anything took that name meanwhile. "" when done.
   std::string write(const std::string& user, int32_t password);
   // The line that says what was made.
   std::string done(const std::string& user) const;

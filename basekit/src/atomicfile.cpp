@@ -103,7 +103,25 @@ struct ReplaceRules {
   mode_t newFileMode = 0666;
   bool exactMode = false;
   const FileIdentity* read = nullptr;
+  bool onlyNew = false;  // the name must be free when the temporary takes it
 };
+
+// Gives the written temporary the name only while nothing is under it: 0, or the system's error
+// number (EEXIST: something is there). The temporary's own name is gone when it answers 0.
+int publishNew(const std::string& tmp, const std::string& target, testing::Hooks* hooks) {
+  if (!hooks || !hooks->refuseRenameNoReplace()) {
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+      return 0;
+    const int err = errno;
+    // Only a file system (or kernel) without such a rename goes on to the second name.
+    if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) return err;
+  }
+  // link() never replaces what is under the name, nor follows a link there.
+  if (::link(tmp.c_str(), target.c_str()) != 0) return errno;
+  // The file must not keep a second name: the program's writers would refuse it.
+  if (::unlink(tmp.c_str()) != 0) return errno;
+  return 0;
+}
 
 bool replace(const std::string& path, std::string_view data, FileError* error,
              const ReplaceRules& rules) {
@@ -115,21 +133,20 @@ bool replace(const std::string& path, std::string_view data, FileError* error,
   const std::string& target = path;
   mode_t mode =
       rules.exactMode ? rules.newFileMode & 07777 : rules.newFileMode & 07777 & ~currentUmask();
-  struct stat st {};
-  const bool existed = ::lstat(target.c_str(), &st) == 0;
+  NameEntry was;
+  if (!entryAt(target, was, error)) return false;
+  const bool existed = was.kind != EntryKind::Absent;
+  // A new file's name is taken: nothing is written (the publish below checks again).
+  if (existed && rules.onlyNew) return detail::fail(error, path, EEXIST);
   if (existed) {
-    if (S_ISLNK(st.st_mode)) return detail::fail(error, path, FileFault::SymbolicLink);
-    if (S_ISDIR(st.st_mode)) return detail::fail(error, path, EISDIR);
     // A FIFO, a device or a socket is no data file: an append refuses it, and a replace would
-    // silently turn it into one.
-    if (!S_ISREG(st.st_mode)) return detail::fail(error, path, FileFault::NotPlainFile);
-    // Its other name may be a file outside the folder; it keeps its bytes, but a replace
-    // would silently part the two, so the file is refused as a linked one is.
-    if (st.st_nlink > 1) return detail::fail(error, path, FileFault::SecondName);
+    // silently turn it into one. A second name may be a file outside the folder; it keeps its
+    // bytes, but a replace would silently part the two, so it is refused as a link is.
+    if (was.writeRefusal.failed()) return detail::fail(error, was.writeRefusal);
     // The rename needs only the folder: a user who may write there but not the file would
     // otherwise take the place of a file that an append of the same user is refused.
     if (!detail::checkWritable(target, error)) return false;
-    if (!rules.exactMode) mode = st.st_mode & 07777;
+    if (!rules.exactMode) mode = was.mode;
   }
   if (rules.read) {
     // The bytes come from the file read: never easier to read than it was.
@@ -175,9 +192,9 @@ bool replace(const std::string& path, std::string_view data, FileError* error,
   } else {
     ok = writeAll(fd.get(), data.data(), data.size(), err);
   }
-  if (ok && existed && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
+  if (ok && existed && (was.owner != ::geteuid() || was.group != ::getegid())) {
     // Best effort: only a privileged writer can hand the file back to its owner.
-    [[maybe_unused]] const int ignored = ::fchown(fd.get(), st.st_uid, st.st_gid);
+    [[maybe_unused]] const int ignored = ::fchown(fd.get(), was.owner, was.group);
   }
   if (ok && ::fchmod(fd.get(), mode) != 0) {
     err = errno;
@@ -201,7 +218,12 @@ bool replace(const std::string& path, std::string_view data, FileError* error,
         now.st_dev != rules.read->device || now.st_ino != rules.read->inode)
       return fail(FileError::refusal(FileFault::ReplacedWhileRead, path));
   }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(FileError::system(errno, path));
+  if (rules.onlyNew) {
+    if (const int err = publishNew(tmp, target, hooks); err != 0)
+      return fail(FileError::system(err, path));
+  } else if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    return fail(FileError::system(errno, path));
+  }
 
   // The rename is only durable once the folder entry is on disk.
   const OwnedDescriptor dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -219,6 +241,11 @@ bool replaceFileAtomically(const std::string& path, std::string_view data, FileE
 bool replaceFileAtomicallyWithMode(const std::string& path, std::string_view data, mode_t mode,
                                    FileError* error) {
   return replace(path, data, error, {mode, true, nullptr});
+}
+
+bool createFileExclusively(const std::string& path, std::string_view data, FileError* error,
+                           mode_t newFileMode) {
+  return replace(path, data, error, {newFileMode, false, nullptr, true});
 }
 
 bool replaceReadFile(const ReadingFile& read, std::string_view data, FileError* error) {

@@ -39,15 +39,31 @@ FileError writeOpenError(const std::string& path, int err) {
   return FileError::system(err, path);
 }
 
+// What a data file may not be written as, told from its stat (a descriptor's or a name's own):
+// none for a plain file with one name.
+FileError writeRefusalOf(const struct stat& st, const std::string& path) {
+  if (S_ISLNK(st.st_mode)) return FileError::refusal(FileFault::SymbolicLink, path);
+  if (S_ISDIR(st.st_mode)) return FileError::system(EISDIR, path);
+  if (!S_ISREG(st.st_mode)) return FileError::refusal(FileFault::NotPlainFile, path);
+  if (st.st_nlink > 1) return FileError::refusal(FileFault::SecondName, path);
+  return {};
+}
+
 // The checks every descriptor opened for writing passes before its first byte: a plain file
 // with one name. False with the refusal in *error.
 bool writable(int fd, const std::string& path, FileError* error) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return detail::fail(error, path, errno);
-  if (S_ISDIR(st.st_mode)) return detail::fail(error, path, EISDIR);
-  if (!S_ISREG(st.st_mode)) return detail::fail(error, path, FileFault::NotPlainFile);
-  if (st.st_nlink > 1) return detail::fail(error, path, FileFault::SecondName);
+  if (const FileError refused = writeRefusalOf(st, path); refused.failed())
+    return detail::fail(error, refused);
   return true;
+}
+
+EntryKind kindOf(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::PlainFile;
+  if (S_ISDIR(mode)) return EntryKind::Folder;
+  if (S_ISLNK(mode)) return EntryKind::SymbolicLink;
+  return EntryKind::Other;
 }
 
 }  // namespace
@@ -85,6 +101,23 @@ bool checkWritable(const std::string& path, FileError* error) {
 }
 
 }  // namespace detail
+
+bool entryAt(const std::string& path, NameEntry& entry, FileError* error) {
+  entry = {};
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    const int err = errno;
+    if (err == ENOENT) return true;
+    return detail::fail(error, path, err);
+  }
+  entry.kind = kindOf(st.st_mode);
+  entry.links = st.st_nlink;
+  entry.mode = st.st_mode & 07777;
+  entry.owner = st.st_uid;
+  entry.group = st.st_gid;
+  entry.writeRefusal = writeRefusalOf(st, path);
+  return true;
+}
 
 void ReadingFile::close() {
   m_fd.reset();

@@ -1,8 +1,9 @@
-// basekit's test hooks: the injected replace failure and the step hook, behind the library's
-// seam pointer once a test sets either.
+// basekit's test hooks: the injected replace failure, the file system without a rename that
+// replaces nothing and the step hook, behind the library's seam pointer once a test sets one.
 #include <basekit/testing/Hooks.h>
 
 #include <mutex>
+#include <utility>
 
 namespace basekit::testing {
 namespace {
@@ -35,6 +36,14 @@ class TestHooks final : public Hooks {
     m_appendAfter = afterBytes;
     m_appendsToPass = appendsToPass;
   }
+  bool refuseRenameNoReplace() override {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_refuseNoReplace, false);
+  }
+  void refuseNextNoReplace() {
+    std::lock_guard lock(m_mutex);
+    m_refuseNoReplace = true;
+  }
   void replaceStep(std::string_view step) override {
     StepHook hook;
     {
@@ -61,6 +70,7 @@ class TestHooks final : public Hooks {
   int m_appendErrno = 0;
   size_t m_appendAfter = 0;
   int m_appendsToPass = 0;
+  bool m_refuseNoReplace = false;
   StepHook m_stepHook = nullptr;
 };
 
@@ -81,6 +91,8 @@ void failNextAppend(int errnoValue, size_t afterBytes) {
 void failAppendAfter(int appendsToPass, int errnoValue, size_t afterBytes) {
   testHooks().failNextAppendWith(errnoValue, afterBytes, appendsToPass);
 }
+
+void refuseNextRenameNoReplace() { testHooks().refuseNextNoReplace(); }
 
 void setStepHook(StepHook hook) { testHooks().setStep(hook); }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace basekit;
@@ -365,4 +367,132 @@ TEST(AtomicFile, AReplaceRefusesWhatAnAppendCouldNotWrite) {
   for (auto& e : std::filesystem::directory_iterator(d.path))
     EXPECT_EQ(e.path().filename().string().find(".velta-tmp."), std::string::npos)
         << "a temporary was left: " << e.path();
+}
+
+namespace {
+// What a test plants under a name while a write runs: at its "written" step, once.
+std::function<void()> g_plantWhileWriting;
+void plantAtWritten(std::string_view step) {
+  if (step != "written" || !g_plantWhileWriting) return;
+  const std::function<void()> plant = std::exchange(g_plantWhileWriting, nullptr);
+  plant();
+}
+size_t temporaries(const std::string& dir) {
+  size_t n = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir))
+    n += e.path().filename().string().find(".velta-tmp.") != std::string::npos;
+  return n;
+}
+}  // namespace
+
+// A first creation takes a free name with its bytes and mode, by a rename that replaces nothing
+// or, where the file system has none, by a second name whose first then goes.
+TEST(CreateFileExclusively, WritesAFileUnderAFreeName) {
+  for (const bool renameRefused : {false, true}) {
+    SCOPED_TRACE(renameRefused ? "by a second name" : "by a rename");
+    TempDir d;
+    const std::string f = d.file("VELTA.DAT");
+    const std::string bytes("\x01\x00users\xff", 8);
+    if (renameRefused) basekit::testing::refuseNextRenameNoReplace();
+    const mode_t old = umask(022);
+    FileError error;
+    const bool made = createFileExclusively(f, bytes, &error, 0600);
+    umask(old);
+    ASSERT_TRUE(made) << error.err;
+    std::string got;
+    ASSERT_TRUE(readWholeFile(f, got));
+    EXPECT_EQ(got, bytes);
+    NameEntry entry;
+    ASSERT_TRUE(entryAt(f, entry));
+    EXPECT_EQ(entry.kind, EntryKind::PlainFile);
+    EXPECT_EQ(entry.mode, 0600u);
+    EXPECT_EQ(entry.links, 1u);  // the temporary's name is gone
+    EXPECT_EQ(entries(d.path), 1u);
+  }
+}
+
+// Whatever is under the name, there before the call or put there while the file is written,
+// stays as it is: the call refuses with nameTaken() and leaves no temporary behind.
+TEST(CreateFileExclusively, NeverTakesTheNameFromWhatIsThere) {
+  struct Thing {
+    const char* what;
+    std::function<void(const std::string& name, const std::string& outside)> make;
+  };
+  const Thing things[] = {
+      {"a file",
+       [](const std::string& name, const std::string&) {
+         ASSERT_TRUE(replaceFileAtomicallyWithMode(name, "theirs", 0644));
+       }},
+      {"a link to a file",
+       [](const std::string& name, const std::string& outside) {
+         ASSERT_TRUE(replaceFileAtomicallyWithMode(outside, "theirs", 0644));
+         ASSERT_EQ(::symlink(outside.c_str(), name.c_str()), 0);
+       }},
+      {"a dangling link",
+       [](const std::string& name, const std::string& outside) {
+         ASSERT_EQ(::symlink(outside.c_str(), name.c_str()), 0);
+       }},
+      {"a folder",
+       [](const std::string& name, const std::string&) {
+         ASSERT_EQ(::mkdir(name.c_str(), 0755), 0);
+         ASSERT_TRUE(replaceFileAtomicallyWithMode(name + "/inside", "theirs", 0644));
+       }},
+  };
+  enum class When { Before, WhileWritingRenamed, WhileWritingLinked };
+  for (const When when : {When::Before, When::WhileWritingRenamed, When::WhileWritingLinked}) {
+    for (const Thing& thing : things) {
+      SCOPED_TRACE(std::string(thing.what) + (when == When::Before ? ", there before"
+                                              : when == When::WhileWritingRenamed
+                                                  ? ", put there while it wrote"
+                                                  : ", put there while it wrote, no rename"));
+      TempDir d;
+      ASSERT_EQ(::mkdir(d.file("outside").c_str(), 0755), 0);
+      const std::string name = d.file("VELTA.DAT");
+      const std::string outside = d.file("outside/passwd");
+      if (when == When::Before) {
+        thing.make(name, outside);
+      } else {
+        g_plantWhileWriting = [&] { thing.make(name, outside); };
+        basekit::testing::setStepHook(plantAtWritten);
+        if (when == When::WhileWritingLinked) basekit::testing::refuseNextRenameNoReplace();
+      }
+      struct stat before {};
+      ASSERT_TRUE(when != When::Before || ::lstat(name.c_str(), &before) == 0);
+      FileError error;
+      const bool made = createFileExclusively(name, "mine", &error, 0600);
+      basekit::testing::setStepHook(nullptr);
+      EXPECT_FALSE(made);
+      EXPECT_TRUE(error.nameTaken()) << static_cast<int>(error.kind) << " " << error.err;
+      EXPECT_EQ(error.path, name);
+      EXPECT_FALSE(g_plantWhileWriting) << "nothing was planted";
+
+      struct stat now {};
+      ASSERT_EQ(::lstat(name.c_str(), &now), 0);
+      if (when == When::Before) {
+        EXPECT_EQ(now.st_ino, before.st_ino);
+      }
+      std::string got;
+      if (std::string(thing.what) == "a file") {
+        ASSERT_TRUE(readWholeFile(name, got));
+        EXPECT_EQ(got, "theirs");
+        EXPECT_EQ(now.st_mode & 07777, 0644u);
+      } else if (std::string(thing.what) == "a folder") {
+        EXPECT_TRUE(S_ISDIR(now.st_mode));
+        ASSERT_TRUE(readWholeFile(name + "/inside", got));
+        EXPECT_EQ(got, "theirs");
+        EXPECT_EQ(entries(name), 1u);
+      } else {
+        ASSERT_TRUE(S_ISLNK(now.st_mode));
+        EXPECT_EQ(std::filesystem::read_symlink(name).string(), outside);
+        if (std::string(thing.what) == "a dangling link") {
+          EXPECT_FALSE(std::filesystem::exists(outside)) << "its target was made";
+        } else {
+          ASSERT_TRUE(readWholeFile(outside, got));
+          EXPECT_EQ(got, "theirs");
+        }
+      }
+      EXPECT_EQ(temporaries(d.path), 0u);
+      EXPECT_EQ(entries(d.path), 2u);  // the name and the outside folder
+    }
+  }
 }

@@ -249,6 +249,67 @@ TEST(PlainFile, WhatIsNoPlainFileIsRefusedBeforeTheFirstByte) {
   EXPECT_EQ(error.kind, FileFault::NotPlainFile);
 }
 
+// What is under a name, told without opening or following it, and the refusal a writer of a
+// data file there would meet.
+TEST(EntryAt, TellsWhatIsUnderANameWithoutFollowingIt) {
+  TempDir d;
+  ASSERT_TRUE(replaceFileAtomicallyWithMode(d.file("plain"), "x", 0640));
+  ASSERT_TRUE(replaceFileAtomically(d.file("first"), "x"));
+  ASSERT_EQ(::link(d.file("first").c_str(), d.file("second").c_str()), 0);
+  ASSERT_EQ(::mkdir(d.file("folder").c_str(), 0750), 0);
+  ASSERT_EQ(::symlink(d.file("plain").c_str(), d.file("link").c_str()), 0);
+  ASSERT_EQ(::symlink(d.file("nothing").c_str(), d.file("dangling").c_str()), 0);
+  ASSERT_EQ(::mkfifo(d.file("fifo").c_str(), 0600), 0);  // no reader: an open would block
+
+  struct Case {
+    const char* name;
+    EntryKind kind;
+    long links;  // -1: a folder's count is the file system's own
+    FileFault refusal;
+    int err;  // of a System refusal; 0 with System: none
+  };
+  const Case cases[] = {
+      {"absent", EntryKind::Absent, 0, FileFault::System, 0},
+      {"plain", EntryKind::PlainFile, 1, FileFault::System, 0},
+      {"second", EntryKind::PlainFile, 2, FileFault::SecondName, 0},
+      {"folder", EntryKind::Folder, -1, FileFault::System, EISDIR},
+      {"link", EntryKind::SymbolicLink, 1, FileFault::SymbolicLink, 0},
+      {"dangling", EntryKind::SymbolicLink, 1, FileFault::SymbolicLink, 0},
+      {"fifo", EntryKind::Other, 1, FileFault::NotPlainFile, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NameEntry entry;
+    entry.kind = EntryKind::Other;  // whatever a caller held before
+    FileError error;
+    ASSERT_TRUE(entryAt(d.file(c.name), entry, &error));
+    EXPECT_FALSE(error.failed());
+    EXPECT_EQ(entry.kind, c.kind);
+    if (c.links >= 0) {
+      EXPECT_EQ(static_cast<long>(entry.links), c.links);
+    }
+    EXPECT_EQ(entry.writeRefusal.kind, c.refusal);
+    EXPECT_EQ(entry.writeRefusal.err, c.err);
+    if (entry.writeRefusal.failed()) {
+      EXPECT_EQ(entry.writeRefusal.path, d.file(c.name));
+    }
+  }
+  NameEntry plain;
+  ASSERT_TRUE(entryAt(d.file("plain"), plain));
+  EXPECT_EQ(plain.mode, 0640u);
+  EXPECT_EQ(plain.owner, ::geteuid());
+  EXPECT_EQ(contents(d.file("plain")), "x");
+  EXPECT_FALSE(std::filesystem::exists(d.file("nothing")));
+
+  // Nothing can be under a name whose folder is a file: the system's answer, not "absent".
+  NameEntry under;
+  FileError error;
+  EXPECT_FALSE(entryAt(d.file("plain/under"), under, &error));
+  EXPECT_EQ(error.kind, FileFault::System);
+  EXPECT_EQ(error.err, ENOTDIR);
+  EXPECT_EQ(error.path, d.file("plain/under"));
+}
+
 // A file the operator picked to read may be reached through a link or by a second name; what
 // is no plain file is refused all the same. A data file is never read through a link.
 TEST(ReadingFile, TheOperatorsChoiceMayBeALinkButNotAFifo) {

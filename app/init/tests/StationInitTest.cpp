@@ -9,6 +9,7 @@
 #include "testsupport/PlantedLink.h"
 
 #include <basekit/plainfile.h>
+#include <basekit/testing/Hooks.h>
 #include <clocklink/testing/PeerPath.h>
 #include <gtest/gtest.h>
 
@@ -19,11 +20,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -218,6 +221,46 @@ TEST(StationInit, NeverWritesThroughALinkOrSecondNameUnderTheUserFileOrSettingsN
       EXPECT_TRUE(link.unchanged()) << what;
       EXPECT_FALSE(data.exists(name == "VELTA.DAT" ? "VELTA.INI" : "VELTA.DAT")) << what;
     }
+  }
+}
+
+// The folder whose user file a test puts there once the run's own is written, just before it
+// would take the name ("" once planted).
+std::string g_usersPlantedIn;
+void plantUsersBeforeThePublish(std::string_view step) {
+  if (step != "written" || g_usersPlantedIn.empty()) return;
+  for (const auto& e : std::filesystem::directory_iterator(g_usersPlantedIn)) {
+    if (e.path().filename().string().rfind("VELTA.DAT.velta-tmp.", 0) != 0) continue;
+    std::ofstream(g_usersPlantedIn + "VELTA.DAT", std::ios::binary) << "their users";
+    g_usersPlantedIn.clear();
+    return;
+  }
+}
+
+// A user file put there after every check, while the run writes its own, keeps its users; the
+// run says the folder has a user file, in the folder's language, and leaves no copy behind.
+TEST(StationInit, KeepsAUserFilePutThereWhileItWritesItsOwn) {
+  for (const int lenguaje : {-1, 2000}) {  // -1: no settings in the folder yet
+    SCOPED_TRACE(lenguaje);
+    TempDataFolder data;
+    if (lenguaje >= 0)
+      data.write("VELTA.INI",
+                 "[COMMON]\r\nVERSION=2\r\nLENGUAJE=" + std::to_string(lenguaje) + "\r\n");
+    StationInit init(data.path());
+    ASSERT_EQ(init.checkFolder(), "");
+    ASSERT_EQ(init.checkUser("ADMIN"), "");
+    g_usersPlantedIn = data.path();
+    basekit::testing::setStepHook(plantUsersBeforeThePublish);
+    const std::string why = init.write("ADMIN", 4711);
+    basekit::testing::setStepHook(nullptr);
+    EXPECT_EQ(g_usersPlantedIn, "") << "nothing was planted";
+    EXPECT_EQ(why, GetExtraMsgIn(ExtraMsg::InitHasUsers, lenguaje < 0 ? 0 : lenguaje,
+                                 {data.file("VELTA.DAT")}));
+    EXPECT_EQ(data.read("VELTA.DAT"), "their users");
+    EXPECT_TRUE(data.exists("VELTA.INI"));
+    for (const auto& e : std::filesystem::directory_iterator(data.path()))
+      EXPECT_EQ(e.path().filename().string().find(".velta-tmp."), std::string::npos)
+          << "left behind: " << e.path();
   }
 }
 

@@ -40,6 +40,17 @@ namespace basekit {
 [[nodiscard]] bool replaceReadFile(const std::string& path, const FileIdentity& read,
                                    std::string_view data, FileError* error = nullptr);
 
+// Writes a file under a name that nothing holds yet, for a file whose first creation must never
+// take the place of one somebody else made meanwhile. The temp file is written and synced as a
+// replace writes it (newFileMode less the umask), and takes the name only while the name is
+// still free: a rename that replaces nothing, or where the file system has no such rename, a
+// second name given to the temp file before its first goes. The folder is synced afterwards.
+// Anything under the name, before the call or put there while it writes (a file, a symbolic
+// link, dangling or not, a folder), is left as it is: false with nameTaken(). The temp file is
+// gone whatever the answer.
+[[nodiscard]] bool createFileExclusively(const std::string& path, std::string_view data,
+                                         FileError* error = nullptr, mode_t newFileMode = 0666);
+
 // Limit of readWholeFile for a caller whose format gives none of its own.
 constexpr size_t kDefaultReadLimit = size_t{64} << 20;
 

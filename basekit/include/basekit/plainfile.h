@@ -48,7 +48,33 @@ struct FileError {
   bool missing() const { return kind == FileFault::System && (err == ENOENT || err == ENOTDIR); }
   // Whether this holds a failure at all (a default one holds none).
   bool failed() const { return kind != FileFault::System || err != 0; }
+  // Something is already under the name a new file was to take (createFileExclusively): a
+  // file, a link or a folder, there before the call or put there while it wrote.
+  bool nameTaken() const { return kind == FileFault::System && err == EEXIST; }
 };
+
+// What is under a name, its last component never followed: a symbolic link is told as one,
+// whatever it names and whether it names anything.
+enum class EntryKind { Absent, PlainFile, Folder, SymbolicLink, Other };
+
+struct NameEntry {
+  EntryKind kind = EntryKind::Absent;
+  nlink_t links = 0;  // its count of names: a plain file's second one is a hard link
+  mode_t mode = 0;    // its permission bits
+  uid_t owner = 0;
+  gid_t group = 0;
+  // What the layer refuses for a data file written under the name, in place or by a replace:
+  // a symbolic link (SymbolicLink), a folder (EISDIR), anything else that is no plain file
+  // (NotPlainFile: a FIFO, a device, a socket), a plain file with a second name (SecondName).
+  // None (failed() is false) when nothing is there or a plain file of one name.
+  FileError writeRefusal;
+};
+
+// Looks at what is under path without opening it (a FIFO does not block, a link is not
+// followed): nothing at all there (ENOENT) is Absent. False with *error when the system cannot
+// tell (a folder on the way that may not be searched, a file where a folder should be: ENOTDIR).
+// A look only: what a writer then opens is checked again on its descriptor.
+[[nodiscard]] bool entryAt(const std::string& path, NameEntry& entry, FileError* error = nullptr);
 
 // Whose file a read is for. A data file the program keeps is never read through a symbolic
 // link; a file the operator picked to look at (a punch file of a linked backup tree, a card

@@ -18,6 +18,9 @@ struct Hooks {
   // Each step of every replace: "written" once the temp file is complete and synced, just
   // before the rename.
   virtual void replaceStep(std::string_view step) = 0;
+  // A new file is about to take its name (createFileExclusively): true makes it find the file
+  // system without a rename that replaces nothing, so it takes the name by a second name.
+  virtual bool refuseRenameNoReplace() = 0;
   // An append is about to write: true makes it write afterBytes and then fail as if write()
   // had returned errnoValue (a full disk, without filling one).
   virtual bool failAppend(int& errnoValue, size_t& afterBytes) = 0;
@@ -45,6 +48,9 @@ void failNextReplace(int errnoValue, size_t afterBytes = 0);
 void failNextAppend(int errnoValue, size_t afterBytes = 0);
 // The same for the append after the next appendsToPass ones (the second file a call writes).
 void failAppendAfter(int appendsToPass, int errnoValue, size_t afterBytes = 0);
+// The next createFileExclusively (in any thread) finds the file system without a rename that
+// replaces nothing.
+void refuseNextRenameNoReplace();
 // Called at each step of every replace (see Hooks::replaceStep; a test kills the process
 // there). nullptr: none.
 using StepHook = void (*)(std::string_view step);
