@@ -108,8 +108,10 @@ struct ReplaceRules {
 
 // Gives the written temporary the name only while nothing is under it: 0, or the system's error
 // number (EEXIST: something is there). The temporary's own name is gone when it answers 0.
-int publishNew(const std::string& tmp, const std::string& target, testing::Hooks* hooks) {
-  if (!hooks || !hooks->refuseRenameNoReplace()) {
+// Without `renameFirst` it goes straight to the second name, as on a file system without a
+// rename that replaces nothing.
+int publishNew(const std::string& tmp, const std::string& target, bool renameFirst) {
+  if (renameFirst) {
     if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
       return 0;
     const int err = errno;
@@ -219,7 +221,8 @@ bool replace(const std::string& path, std::string_view data, FileError* error,
       return fail(FileError::refusal(FileFault::ReplacedWhileRead, path));
   }
   if (rules.onlyNew) {
-    if (const int err = publishNew(tmp, target, hooks); err != 0)
+    if (const int err = publishNew(tmp, target, !hooks || !hooks->refuseRenameNoReplace());
+        err != 0)
       return fail(FileError::system(err, path));
   } else if (::rename(tmp.c_str(), target.c_str()) != 0) {
     return fail(FileError::system(errno, path));
