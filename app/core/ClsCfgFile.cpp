@@ -174,6 +174,14 @@ std::string iniText(const std::vector<Row>& rows, int16_t version) {
   return basekit::utf8ToCp1252(out);
 }
 
+// The settings file at `path` as it stands, with every stored row of `cfg` set in it (lines the
+// settings do not own stay).
+basekit::IniDocument settingsDocument(ClsCfgFile& cfg, const std::string& path) {
+  basekit::IniDocument doc = basekit::IniDocument::load(path, ClsCfgFile::kMaxSettingsBytes);
+  for (const Row& r : storedRows(cfg)) doc.set(r.section, r.key, basic::Trim(rowText(r)));
+  return doc;
+}
+
 // A relative name as a full path in the current folder, so a refusal names the file plainly.
 std::string inCurrentFolder(const std::string& name) {
   if (name.empty() || name[0] == '/') return name;
@@ -359,8 +367,7 @@ StoreResult ClsCfgFile::SaveCfg() {
     else
       lastSaveError_ = saveFailure(path_, failure);
   } else {
-    basekit::IniDocument doc = basekit::IniDocument::load(path_, kMaxSettingsBytes);
-    for (const Row& r : storedRows(*this)) doc.set(r.section, r.key, basic::Trim(rowText(r)));
+    const basekit::IniDocument doc = settingsDocument(*this, path_);
     std::string detail;
     std::optional<basekit::FileError> failure;
     if (!doc.save(&detail, 0600, &failure)) lastSaveError_ = saveFailure(path_, failure);
@@ -368,6 +375,20 @@ StoreResult ClsCfgFile::SaveCfg() {
   if (!lastSaveError_.empty()) return StoreResult::failed(StoreFailure::WriteFailed);
   if (secret) keepOwnerOnly(path_);
   return StoreResult::written();
+}
+
+StoreResult ClsCfgFile::CreateCfg(bool& taken) {
+  lastSaveError_.clear();
+  std::string detail;
+  std::optional<basekit::FileError> failure;
+  // The passwords of new settings are its owner's alone from the first byte (0600).
+  if (settingsDocument(*this, path_).create(&detail, 0600, &failure)) {
+    taken = false;
+    return StoreResult::written();
+  }
+  taken = failure && failure->nameTaken();
+  if (!taken) lastSaveError_ = saveFailure(path_, failure);
+  return StoreResult::failed(StoreFailure::WriteFailed);
 }
 
 StoreResult ClsCfgFile::SaveCfgOnClose() {

@@ -97,6 +97,10 @@ class ClsCfgFile {
   // The save when the main window closes: the same, but a file of no known form, or one that
   // was refused, is left as it is (that counts as done).
   StoreResult SaveCfgOnClose();
+  // The save of settings that are not there yet (a new station's): the file is made only while
+  // nothing is under its name. Settings put there meanwhile stay as they are: `taken` is then
+  // true and nothing is written. Any other failure as SaveCfg's.
+  StoreResult CreateCfg(bool& taken);
   // Why the last SaveCfg failed, with the file name, in the current language; "" after one
   // that wrote the file.
   const std::string& lastSaveError() const { return lastSaveError_; }

@@ -166,8 +166,12 @@ std::string StationInit::write(const std::string& user, int32_t password) {
     m_folderExists = true;
   }
   // The settings first: should the user file then fail, a second run finds no user file and
-  // keeps the settings written here.
-  if (!m_keepSettings && !m_cfg->SaveCfg().ok) return m_cfg->lastSaveError();
+  // keeps the settings written here. Settings somebody put there since the check are theirs:
+  // they stay as they are, as the settings found at the check would.
+  if (!m_keepSettings) {
+    bool taken = false;
+    if (!m_cfg->CreateCfg(taken).ok && !taken) return m_cfg->lastSaveError();
+  }
   // Somebody may have put a user file there since the check.
   if (std::string why = checkUserFile(); !why.empty()) return why;
   const std::string path = m_slashed + "VELTA.DAT";

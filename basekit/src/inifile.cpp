@@ -248,6 +248,24 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
 
 bool IniDocument::save(std::string* error, mode_t newFileMode,
                        std::optional<FileError>* failed) const {
+  return write(error, newFileMode, failed, false);
+}
+
+bool IniDocument::create(std::string* error, mode_t newFileMode,
+                         std::optional<FileError>* failed) const {
+  return write(error, newFileMode, failed, true);
+}
+
+bool IniDocument::write(std::string* error, mode_t newFileMode, std::optional<FileError>* failed,
+                        bool onlyNew) const {
+  FileError failure;
+  // Whatever the load found under the name (a file, or one it could not read) is not new.
+  if (onlyNew && (m_loaded || !m_loadError.empty())) {
+    failure = FileError::system(EEXIST, m_path);
+    if (error) *error = detail::describe(failure);
+    if (failed) *failed = failure;
+    return false;
+  }
   const std::string& refusal = !m_loadError.empty() ? m_loadError : m_writeRefusal;
   if (!refusal.empty()) {
     if (error) *error = "not saved, the file could not be read as it stands: " + refusal;
@@ -277,9 +295,10 @@ bool IniDocument::save(std::string* error, mode_t newFileMode,
   }
   // Rewritten from what was read: the new file takes the read one's mode, and replaces it only
   // while the name still refers to it.
-  FileError failure;
-  if (m_loaded ? replaceReadFile(m_path, *m_loaded, data, &failure)
-               : replaceFileAtomically(m_path, data, &failure, newFileMode)) {
+  const bool written = onlyNew    ? createFileExclusively(m_path, data, &failure, newFileMode)
+                       : m_loaded ? replaceReadFile(m_path, *m_loaded, data, &failure)
+                                  : replaceFileAtomically(m_path, data, &failure, newFileMode);
+  if (written) {
     // The next save of this document replaces the file this one wrote.
     struct stat st {};
     if (::lstat(m_path.c_str(), &st) == 0)

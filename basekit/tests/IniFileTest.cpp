@@ -259,3 +259,24 @@ TEST(IniDocument, OversizedFileIsNeitherReadNorOverwritten) {
   ASSERT_TRUE(replaceFileAtomically(f, text));
   EXPECT_EQ(ini.INIRead("S", "k", f, "default"), "1");
 }
+
+// A new document is written only under a free name: one the load found (readable or not), or
+// one written since, is left as it is.
+TEST(IniWrite, CreateWritesOnlyUnderAFreeName) {
+  TempDir d;
+  const std::string path = d.file("VELTA.INI");
+  IniDocument fresh = IniDocument::load(path);
+  ASSERT_TRUE(fresh.set("S", "k", "1"));
+  ASSERT_TRUE(fresh.create(nullptr, 0600));
+  EXPECT_EQ(slurp(path), "[S]\r\nk=1\r\n");
+
+  std::optional<FileError> failure;
+  EXPECT_FALSE(fresh.create(nullptr, 0600, &failure)) << "written since its load";
+  ASSERT_TRUE(failure && failure->nameTaken());
+  IniDocument found = IniDocument::load(path);
+  ASSERT_TRUE(found.set("S", "k", "2"));
+  failure.reset();
+  EXPECT_FALSE(found.create(nullptr, 0600, &failure)) << "found by its load";
+  ASSERT_TRUE(failure && failure->nameTaken());
+  EXPECT_EQ(slurp(path), "[S]\r\nk=1\r\n");
+}

@@ -224,17 +224,26 @@ TEST(StationInit, NeverWritesThroughALinkOrSecondNameUnderTheUserFileOrSettingsN
   }
 }
 
-// The folder whose user file a test puts there once the run's own is written, just before it
-// would take the name ("" once planted).
-std::string g_usersPlantedIn;
-void plantUsersBeforeThePublish(std::string_view step) {
-  if (step != "written" || g_usersPlantedIn.empty()) return;
-  for (const auto& e : std::filesystem::directory_iterator(g_usersPlantedIn)) {
-    if (e.path().filename().string().rfind("VELTA.DAT.velta-tmp.", 0) != 0) continue;
-    std::ofstream(g_usersPlantedIn + "VELTA.DAT", std::ios::binary) << "their users";
-    g_usersPlantedIn.clear();
+// What a test puts in a folder once the run's own file of that name is written, just before it
+// would take the name (the folder is "" once planted).
+struct Planted {
+  std::string folder, name, bytes;
+};
+Planted g_planted;
+void plantBeforeThePublish(std::string_view step) {
+  if (step != "written" || g_planted.folder.empty()) return;
+  for (const auto& e : std::filesystem::directory_iterator(g_planted.folder)) {
+    if (e.path().filename().string().rfind(g_planted.name + ".velta-tmp.", 0) != 0) continue;
+    std::ofstream(g_planted.folder + g_planted.name, std::ios::binary) << g_planted.bytes;
+    g_planted.folder.clear();
     return;
   }
+}
+
+void expectNoTemporaryLeft(const TempDataFolder& data) {
+  for (const auto& e : std::filesystem::directory_iterator(data.path()))
+    EXPECT_EQ(e.path().filename().string().find(".velta-tmp."), std::string::npos)
+        << "left behind: " << e.path();
 }
 
 // A user file put there after every check, while the run writes its own, keeps its users; the
@@ -249,19 +258,36 @@ TEST(StationInit, KeepsAUserFilePutThereWhileItWritesItsOwn) {
     StationInit init(data.path());
     ASSERT_EQ(init.checkFolder(), "");
     ASSERT_EQ(init.checkUser("ADMIN"), "");
-    g_usersPlantedIn = data.path();
-    basekit::testing::setStepHook(plantUsersBeforeThePublish);
+    g_planted = {data.path(), "VELTA.DAT", "their users"};
+    basekit::testing::setStepHook(plantBeforeThePublish);
     const std::string why = init.write("ADMIN", 4711);
     basekit::testing::setStepHook(nullptr);
-    EXPECT_EQ(g_usersPlantedIn, "") << "nothing was planted";
+    EXPECT_EQ(g_planted.folder, "") << "nothing was planted";
     EXPECT_EQ(why, GetExtraMsgIn(ExtraMsg::InitHasUsers, lenguaje < 0 ? 0 : lenguaje,
                                  {data.file("VELTA.DAT")}));
     EXPECT_EQ(data.read("VELTA.DAT"), "their users");
     EXPECT_TRUE(data.exists("VELTA.INI"));
-    for (const auto& e : std::filesystem::directory_iterator(data.path()))
-      EXPECT_EQ(e.path().filename().string().find(".velta-tmp."), std::string::npos)
-          << "left behind: " << e.path();
+    expectNoTemporaryLeft(data);
   }
+}
+
+// Settings put there after the check, while the run writes the new station's own, are kept as
+// they are; the run goes on and makes its user file beside them.
+TEST(StationInit, KeepsSettingsPutThereWhileItWritesItsOwn) {
+  TempDataFolder data;
+  StationInit init(data.path());
+  ASSERT_EQ(init.checkFolder(), "");
+  ASSERT_EQ(init.checkUser("ADMIN"), "");
+  const std::string theirs = "[COMMON]\r\nVERSION=2\r\nLENGUAJE=1000\r\n";
+  g_planted = {data.path(), "VELTA.INI", theirs};
+  basekit::testing::setStepHook(plantBeforeThePublish);
+  const std::string why = init.write("ADMIN", 4711);
+  basekit::testing::setStepHook(nullptr);
+  EXPECT_EQ(g_planted.folder, "") << "nothing was planted";
+  EXPECT_EQ(why, "");
+  EXPECT_EQ(data.read("VELTA.INI"), theirs);
+  EXPECT_TRUE(logsIn(data.path(), "ADMIN", "4711"));
+  expectNoTemporaryLeft(data);
 }
 
 struct InputCase {

@@ -59,6 +59,11 @@ class IniDocument {
   // is handed back in *failed; it is left empty for a document refused for its form.
   bool save(std::string* error = nullptr, mode_t newFileMode = 0666,
             std::optional<FileError>* failed = nullptr) const;
+  // The same for a file that is not there yet: written only while nothing is under the name
+  // (createFileExclusively). A file the load found, or one put there since, stays as it is:
+  // false with nameTaken() in *failed.
+  bool create(std::string* error = nullptr, mode_t newFileMode = 0666,
+              std::optional<FileError>* failed = nullptr) const;
 
   // True when some line is a section header, read by the same line and header rules as the
   // keys (a lone CR ends a line too, UTF-16 files decoded).
@@ -73,6 +78,8 @@ class IniDocument {
   const FileError& loadFailure() const { return m_loadFailure; }
 
  private:
+  bool write(std::string* error, mode_t newFileMode, std::optional<FileError>* failed,
+             bool onlyNew) const;
   std::string toFile(std::string_view utf8) const;
   std::string fromFile(std::string_view bytes) const;
 
