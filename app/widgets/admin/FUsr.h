@@ -32,7 +32,7 @@ class FUsr : public QDialog {
  private:
   void onAccept();
 
-  MsgBoxReporter m_boxes;  // the model's boxes
+  MsgBoxReporter m_boxes{this};  // the model's boxes
   FUsrModel m_model;
   bool m_opened = false;
   std::unique_ptr<EditorCommands> m_commands;

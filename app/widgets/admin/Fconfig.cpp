@@ -485,7 +485,7 @@ void Fconfig::clockCommand(int index) {
   if (!objects().clocks()) return;
   const int slot = selectedSlot(m_lst);
   const int rows = m_lst->topLevelItemCount();
-  MsgBoxReporter boxes;
+  MsgBoxReporter boxes(this);
   const bool changed = index == 0   ? config::newClock(*objects().clocks(), this)
                        : index == 1 ? config::modifyClock(*objects().clocks(), slot, this)
                                     : config::deleteClock(*objects().clocks(), rows, slot, boxes);
@@ -496,7 +496,7 @@ void Fconfig::userCommand(int index) {
   if (!objects().users()) return;
   const int slot = selectedSlot(m_lvUsr);
   const int rows = m_lvUsr->topLevelItemCount();
-  MsgBoxReporter boxes;
+  MsgBoxReporter boxes(this);
   const bool changed = index == 3   ? config::newUser(*objects().users(), this)
                        : index == 4 ? config::modifyUser(*objects().users(), slot, this)
                                     : config::deleteUser(*objects().users(), rows, slot, boxes);

@@ -49,7 +49,7 @@ class ListEditorWindow : public NoEscapeDialog {
   virtual void collectFields() = 0;  // the boxes -> the model's fields
   virtual void showFields() = 0;     // the model's fields -> the boxes
 
-  MsgBoxReporter m_boxes;  // the model's boxes
+  MsgBoxReporter m_boxes{this};  // the model's boxes
 
  private:
   void command(int index);

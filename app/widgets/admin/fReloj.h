@@ -48,7 +48,7 @@ class fReloj : public QDialog {
   void onCancel();
   void onExaminar();
 
-  MsgBoxReporter m_boxes;  // the model's boxes
+  MsgBoxReporter m_boxes{this};  // the model's boxes
   fRelojModel m_model;
   bool m_opened = false;
   std::unique_ptr<EditorCommands> m_commands;

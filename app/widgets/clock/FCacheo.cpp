@@ -46,9 +46,9 @@ void FCacheo::send() {
   }
   if (result == clocklink::kSuccess) {
     QApplication::beep();
-    MsgBox(378, msgbox::Exclamation);
+    MsgBox(378, msgbox::Exclamation, {}, {}, this);
     close();
   } else {
-    MsgBox(340, msgbox::Critical);
+    MsgBox(340, msgbox::Critical, {}, {}, this);
   }
 }

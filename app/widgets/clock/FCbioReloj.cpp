@@ -28,10 +28,10 @@ FCbioReloj::FCbioReloj(QWidget* parent, const Services& context)
 void FCbioReloj::send() {
   std::string number;
   if (const int error = collect::clockNumberError(m_text->text().toStdString(), number)) {
-    MsgBox(error, msgbox::Critical);
+    MsgBox(error, msgbox::Critical, {}, {}, this);
     return;
   }
-  if (MsgBox(194, msgbox::YesNo | msgbox::Question) != msgbox::Yes) return;
+  if (MsgBox(194, msgbox::YesNo | msgbox::Question, {}, {}, this) != msgbox::Yes) return;
   const Services* ctx = services().forRun();
   if (!ctx) return;
   clocklink::CollectionStatus result{};
@@ -42,6 +42,6 @@ void FCbioReloj::send() {
   if (result == clocklink::kSuccess)
     QApplication::beep();
   else
-    MsgBox(350, msgbox::Critical);
+    MsgBox(350, msgbox::Critical, {}, {}, this);
   close();
 }

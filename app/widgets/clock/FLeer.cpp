@@ -209,7 +209,7 @@ void FLeer::read() {
     w.exec();
     return ctx ? ctx->cfg()->tmpReturnValue : statusCode(kFailure);
   };
-  MsgBoxReporter boxes;
+  MsgBoxReporter boxes(this);
   collect::ManualRead run(*m_lst, boxes, std::move(hooks));
   collect::ManualRead::Outcome outcome = collect::ManualRead::Outcome::Failed;
   if (ctx)

@@ -198,11 +198,11 @@ void FSirenas::LeerSirenas() {
     }
     m_progress->setVisible(false);
     if (m_result != clocklink::kSuccess) {
-      MsgBox(332, msgbox::Critical);
+      MsgBox(332, msgbox::Critical, {}, {}, this);
     } else {
       int bad = 0;
       m_rows = collect::SirenSchedule::rows(entries, m_days, bad);
-      if (bad > 0) MsgBox(353, msgbox::Critical);
+      if (bad > 0) MsgBox(353, msgbox::Critical, {}, {}, this);
       for (const collect::SirenRow& r : m_rows)
         new QTreeWidgetItem(m_lst, {QString::number(r.number), m_dias->itemText(r.dayPos),
                                     QString::fromStdString(r.time), QString::number(r.duration),
@@ -214,7 +214,7 @@ void FSirenas::LeerSirenas() {
 }
 
 bool FSirenas::vTodo() {
-  MsgBoxReporter boxes;
+  MsgBoxReporter boxes(this);
   return collect::SirenSchedule::vTodo(boxes, m_duracion->text().toStdString(),
                                        m_hora[0]->text().toStdString(),
                                        m_hora[1]->text().toStdString());
@@ -230,7 +230,7 @@ void FSirenas::mnu(int index) {
     case 0:
       if (!m_editMode) {
         if (const int error = collect::SirenSchedule::newSirenError(m_lst->topLevelItemCount())) {
-          MsgBox(error, msgbox::Critical);
+          MsgBox(error, msgbox::Critical, {}, {}, this);
           return;
         }
         m_lst->setCurrentItem(nullptr);
@@ -242,7 +242,7 @@ void FSirenas::mnu(int index) {
       }
       if (!vTodo()) return;
       if (!fAltaSirena()) {
-        MsgBox(328, msgbox::Critical);
+        MsgBox(328, msgbox::Critical, {}, {}, this);
         return;
       }
       m_editMode = false;
@@ -252,18 +252,18 @@ void FSirenas::mnu(int index) {
       return;
     case 1:
       if (!m_lst->currentItem()) return;
-      if (MsgBox(194, msgbox::YesNo | msgbox::Question) != msgbox::Yes) return;
-      if (!fBajaSirena()) MsgBox(313, msgbox::Critical);
+      if (MsgBox(194, msgbox::YesNo | msgbox::Question, {}, {}, this) != msgbox::Yes) return;
+      if (!fBajaSirena()) MsgBox(313, msgbox::Critical, {}, {}, this);
       LeerSirenas();
       return;
     case 2: {
-      if (MsgBox(199, msgbox::YesNo | msgbox::Question) != msgbox::Yes) return;
+      if (MsgBox(199, msgbox::YesNo | msgbox::Question, {}, {}, this) != msgbox::Yes) return;
       if (const Services* ctx = services().forRun()) {
         {
           ExchangeScope exchange(this, ExchangeScope::Cursor::Normal);
           m_result = ctx->mirsol()->Alarm_Process(5, "");
         }
-        if (m_result != clocklink::kSuccess) MsgBox(338, msgbox::Critical);
+        if (m_result != clocklink::kSuccess) MsgBox(338, msgbox::Critical, {}, {}, this);
       }
       LeerSirenas();
       return;

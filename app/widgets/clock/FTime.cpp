@@ -112,6 +112,6 @@ void FTime::send() {
   if (result == kSuccess)
     QApplication::beep();
   else
-    MsgBox(329, msgbox::Critical);
+    MsgBox(329, msgbox::Critical, {}, {}, this);
   close();
 }

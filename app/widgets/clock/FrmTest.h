@@ -50,7 +50,7 @@ class FrmTest : public ClockWindow {
   QLabel* m_probe;
   std::array<QAction*, 4> m_cmd{};
   collect::PortTest::Hooks m_hooks;
-  MsgBoxReporter m_boxes;
+  MsgBoxReporter m_boxes{this};
   std::unique_ptr<collect::PortTest> m_run;
   int m_picture = 0;
 };

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
@@ -82,6 +83,21 @@ TEST_F(ClockSettingsTest, ClockNumberChecksAndAnswers) {
     EXPECT_EQ(boxes.numbers(), c.boxes) << c.text;
     EXPECT_EQ(clock.sim().clockNumber(), c.number) << c.text;
   }
+}
+
+// A window's boxes open over the window itself, whichever other window is modal meanwhile.
+TEST_F(ClockSettingsTest, BoxesOpenOverTheirWindow) {
+  useSimulator();
+  FCbioReloj w(nullptr, apptest::services());
+  w.setModal(false);
+  w.show();
+  QDialog other;
+  other.setModal(true);
+  other.show();
+  w.Text1()->setText("7a");
+  w.findChild<QAction*>("mnu0")->trigger();
+  ASSERT_EQ(boxes.numbers(), std::vector<int>{349});
+  EXPECT_EQ(boxes.boxes()[0].parent, &w);
 }
 
 TEST_F(ClockSettingsTest, DateTimeSendsTheSundayDigit) {
